@@ -1,0 +1,33 @@
+# Quick start:  make run   (build and start the calculator)
+#               make test  (build and run every test)
+BUILD ?= build
+ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_FLAGS ?=
+
+.PHONY: run build test test-sanitize fuzz bench format format-check clean
+
+run: build
+	@$(BUILD)/app/quorvandelite
+
+build:
+	@tools/ensure-packages.sh run
+	@cmake -S . -B $(BUILD) -DQUORVANDELITE_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target quorvandelite
+
+test:
+	@tools/ensure-packages.sh test
+	@cmake -S . -B $(BUILD) -DQUORVANDELITE_TESTS=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The unit and scenario tests again under AddressSanitizer and UBSan.
+test-sanitize:
+	@tools/ensure-packages.sh test
+	@cmake -S . -B $(ASAN_BUILD) -DQUORVANDELITE_TESTS=ON -DQUORVANDELITE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+	@cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) build-bench

@@ -1,0 +1,46 @@
+#pragma once
+// `Number`: an intermediate result of a formula, in extended precision, that
+// carries the first fault met while it was computed (0 when none). Operators
+// compute exactly as the 80-bit format does and detect faults by explicit
+// checks of operands and results, never by the floating-point flags.
+//
+// Rounding happens only at the named stores (`storeDouble`, `storeSingle`,
+// `toInt16` in ArithmeticServices.h), which also record a carried fault.
+#include <cstdint>
+#include <type_traits>
+
+#include "numbers/Extended.h"
+#include "screen/ErrorStop.h"
+
+namespace qv {
+
+class Number {
+ public:
+  constexpr Number() = default;
+  // Fields and constants convert to extended precision exactly.
+  template <typename T>
+    requires std::is_arithmetic_v<T>
+  constexpr Number(T v) : value_(static_cast<Extended>(v)) {}  // NOLINT: implicit by design
+
+  static constexpr Number faulted(Extended v, ErrorNumber error) {
+    Number n(v);
+    n.fault_ = static_cast<std::uint8_t>(error);
+    return n;
+  }
+
+  constexpr Extended value() const { return value_; }
+  // The error number of the carried fault, 0 when none.
+  constexpr int fault() const { return fault_; }
+
+  friend Number operator+(Number a, Number b);
+  friend Number operator-(Number a, Number b);
+  friend Number operator*(Number a, Number b);
+  friend Number operator/(Number a, Number b);
+  friend Number operator-(Number a);
+
+ private:
+  Extended value_ = 0;
+  std::uint8_t fault_ = 0;
+};
+
+}  // namespace qv

@@ -1,0 +1,59 @@
+#pragma once
+// A terminal for tests: keystrokes come from a script, the clock is fixed, and
+// the screen is the model itself. When the script is used up and the program
+// waits for input, the run ends with ScriptExhausted, so no test can hang.
+#include <cstdint>
+#include <deque>
+#include <string_view>
+#include <vector>
+
+#include "screen/Terminal.h"
+
+namespace qv {
+
+struct ScriptExhausted {};
+
+class HeadlessTerminal final : public Terminal {
+ public:
+  // Each typed byte becomes one character key; "\r" is Enter.
+  HeadlessTerminal& type(std::string_view characters);
+  HeadlessTerminal& press(Key key);
+  // This many waits pass with no key.
+  HeadlessTerminal& idle(int waits);
+  // Ctrl+C: raises the break flag when the script reaches it.
+  HeadlessTerminal& pressBreak();
+  // The terminal goes away (SIGHUP, SIGTERM or end of input).
+  HeadlessTerminal& hangUp();
+
+  void setTime(const LocalTime& now) { now_ = now; }
+
+  // What a test may look at.
+  int presentCount() const { return presentCount_; }
+  int beepCount() const { return beepCount_; }
+  bool cursorShownAtLastPresent() const { return cursorShown_; }
+  int waitCount() const { return waitCount_; }
+  bool scriptDone() const { return script_.empty(); }
+
+  void present(const TextScreen& screen, bool cursorShown) override;
+  void waitForKeys(KeyQueue& keys, WaitMode mode, std::chrono::milliseconds timeout) override;
+  void discardInput() override;
+  void beep() override { ++beepCount_; }
+  LocalTime localTime() override { return now_; }
+
+ private:
+  enum class StepKind : std::uint8_t { Press, Idle, Break, HangUp };
+  struct Step {
+    StepKind kind;
+    Key key{};
+    int waits = 0;
+  };
+
+  std::deque<Step> script_;
+  LocalTime now_{2026, 12, 22, 9, 30, 15, 0};
+  int presentCount_ = 0;
+  int beepCount_ = 0;
+  int waitCount_ = 0;
+  bool cursorShown_ = false;
+};
+
+}  // namespace qv

@@ -1,0 +1,43 @@
+#pragma once
+// The one small interface between the program and a terminal. Two
+// implementations: the real terminal (PosixTerminal) and a headless one for
+// tests (HeadlessTerminal).
+#include <chrono>
+#include <deque>
+
+#include "screen/Clock.h"
+#include "screen/Key.h"
+#include "screen/TextScreen.h"
+
+namespace qv {
+
+using KeyQueue = std::deque<Key>;
+
+enum class WaitMode {
+  Poll,         // return after the timeout, or as soon as keys arrived
+  UntilKeyOrBreak,  // no timeout; also return when the break flag is raised
+};
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+
+  // Brings what the terminal shows up to date with the model; the cursor is
+  // shown at the model's cursor only when `cursorShown`.
+  virtual void present(const TextScreen& screen, bool cursorShown) = 0;
+
+  // Waits for keystrokes and appends them to `keys`, oldest first. In Poll
+  // mode it returns after at most `timeout`. Throws ProgramEnd when the system
+  // ends the program (SIGTERM, hang-up, the input gone).
+  virtual void waitForKeys(KeyQueue& keys, WaitMode mode, std::chrono::milliseconds timeout) = 0;
+
+  // Drops whatever was typed and not yet read.
+  virtual void discardInput() = 0;
+
+  // A short beep of about 800 Hz.
+  virtual void beep() = 0;
+
+  virtual LocalTime localTime() = 0;
+};
+
+}  // namespace qv

@@ -1,0 +1,73 @@
+#pragma once
+// The 80 x 25 text screen model: cells, cursor, colours and the rules for
+// writing, wrapping, scrolling and tabbing. Pure data and logic, no I/O; the
+// terminal shows whatever this model holds.
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "screen/ErrorStop.h"
+#include "screen/Text.h"
+#include "screen/TextAttribute.h"
+
+namespace qv {
+
+constexpr int ScreenRows = 25;
+constexpr int ScreenColumns = 80;
+constexpr int TextAreaRows = 24;  // rows 1-24 scroll; row 25 never does
+
+struct ScreenCell {
+  std::uint8_t character = 32;
+  std::uint8_t cellAttribute = 0x07;
+  friend bool operator==(const ScreenCell&, const ScreenCell&) = default;
+};
+
+using ScreenRow = std::array<ScreenCell, ScreenColumns>;
+
+struct TextScreen {
+  std::array<ScreenRow, ScreenRows> cells{};
+  int cursorRow = 1;     // 1-25
+  int cursorColumn = 1;  // 1-80
+  // Set when a printed text ended in column 80 of the last text row: the
+  // scroll that this causes waits for the next character, so that a full
+  // bottom row does not push the screen up before anything follows it.
+  bool scrollPending = false;
+  TextAttribute currentColors{};
+  bool keyLineShown = false;
+
+  // 1-based access.
+  ScreenCell& at(int row, int column) { return cells[row - 1][column - 1]; }
+  const ScreenCell& at(int row, int column) const { return cells[row - 1][column - 1]; }
+};
+
+// --- Operations of the calculator's statements ---
+void clearScreen(TextScreen& screen);
+void moveCursor(TextScreen& screen, std::int16_t row, std::int16_t column, LocationNumber at);
+void setColors(TextScreen& screen, std::optional<std::int16_t> foreground,
+               std::optional<std::int16_t> background, std::optional<std::int16_t> border,
+               LocationNumber at);
+void endLine(TextScreen& screen);
+void tabToColumn(TextScreen& screen, std::int16_t n);
+void hideKeyLine(TextScreen& screen);
+
+Text charText(TextScreen& screen, std::int16_t code, LocationNumber at);
+Text repeatChar(TextScreen& screen, std::int16_t count, std::int16_t code, LocationNumber at);
+Text joinTexts(TextScreen& screen, const Text& left, const Text& right, LocationNumber at);
+
+// --- Building blocks ---
+// The character rule. `moreFollow` tells whether further characters of the
+// same write follow this one (then a full bottom row scrolls at once).
+void writeCharacter(TextScreen& screen, std::uint8_t code, bool moreFollow);
+// The characters of `text` by the character rule, without the line-fit rule.
+void writeCharacters(TextScreen& screen, const Text& text);
+// `printText` without its break check: the line-fit rule, then the characters.
+void writeText(TextScreen& screen, const Text& text);
+// Carries out a pending scroll, if any.
+void settlePendingScroll(TextScreen& screen);
+// Rows 2-24 up by one, row 24 blank in the current colours, cursor to (24, 1).
+void scrollTextArea(TextScreen& screen);
+
+// The 80 codes of a row, for tests and pictures.
+Text rowText(const TextScreen& screen, int row);
+
+}  // namespace qv
