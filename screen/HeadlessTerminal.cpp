@@ -24,6 +24,11 @@ HeadlessTerminal& HeadlessTerminal::pressBreak() {
   return *this;
 }
 
+HeadlessTerminal& HeadlessTerminal::clockAt(const LocalTime& now) {
+  script_.push_back({StepKind::Clock, {}, 0, now});
+  return *this;
+}
+
 HeadlessTerminal& HeadlessTerminal::hangUp() {
   script_.push_back({StepKind::HangUp, {}, 0});
   return *this;
@@ -55,6 +60,10 @@ void HeadlessTerminal::waitForKeys(KeyQueue& keys, WaitMode mode, std::chrono::m
         script_.pop_front();
         BreakFlag::raise();
         return;
+      case StepKind::Clock:
+        now_ = step.time;
+        script_.pop_front();
+        continue;
       case StepKind::HangUp:
         script_.pop_front();
         endProgram();

@@ -25,6 +25,9 @@ class HeadlessTerminal final : public Terminal {
   // The terminal goes away (SIGHUP, SIGTERM or end of input).
   HeadlessTerminal& hangUp();
 
+  // The clock shows `now` from this point of the script on.
+  HeadlessTerminal& clockAt(const LocalTime& now);
+
   void setTime(const LocalTime& now) { now_ = now; }
 
   // What a test may look at.
@@ -41,11 +44,12 @@ class HeadlessTerminal final : public Terminal {
   LocalTime localTime() override { return now_; }
 
  private:
-  enum class StepKind : std::uint8_t { Press, Idle, Break, HangUp };
+  enum class StepKind : std::uint8_t { Press, Idle, Break, HangUp, Clock };
   struct Step {
     StepKind kind;
     Key key{};
     int waits = 0;
+    LocalTime time{};
   };
 
   std::deque<Step> script_;

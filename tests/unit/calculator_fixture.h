@@ -1,0 +1,51 @@
+#pragma once
+// Runs the whole calculator on the headless terminal with a key script, and
+// gives the screen to look at afterwards.
+#include <string>
+
+#include "calculator/Calculator.h"
+#include "screen/BreakFlag.h"
+#include "screen/HeadlessTerminal.h"
+
+namespace qv::testing {
+
+enum class Outcome { NotRun, Ended, WaitingForKeys };
+
+class CalculatorRun {
+ public:
+  CalculatorRun() { BreakFlag::take(); }
+  ~CalculatorRun() { BreakFlag::take(); }
+
+  HeadlessTerminal& script() { return terminal_; }
+
+  // Runs until the program ends or waits for a key the script doesn't have.
+  Outcome run() {
+    try {
+      runCalculator(console_);
+    } catch (const ProgramEnd&) {
+      outcome_ = Outcome::Ended;
+    } catch (const ScriptExhausted&) {
+      outcome_ = Outcome::WaitingForKeys;
+    }
+    return outcome_;
+  }
+
+  const TextScreen& screen() const { return console_.screen; }
+  // A row's characters with the trailing blanks removed.
+  std::string row(int r) const {
+    std::string text = rowText(console_.screen, r);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+  }
+  std::uint8_t attribute(int r, int c) const { return console_.screen.at(r, c).cellAttribute; }
+
+ private:
+  HeadlessTerminal terminal_;
+  Console console_{terminal_};
+  Outcome outcome_ = Outcome::NotRun;
+};
+
+// Enter, as typed.
+inline constexpr const char* Enter = "\r";
+
+}  // namespace qv::testing
