@@ -17,42 +17,35 @@ constexpr int NoDigit = 99;
 
 // Reads a line from a position; past the end it sees -1.
 class LineReader {
-public:
-  LineReader(const InputLine &line, int position)
-      : line_(line), position_(position) {}
+ public:
+  LineReader(const InputLine &line, int position) : line_(line), position_(position) {}
 
   int peek() const {
-    if (position_ < 0 || position_ >= line_.length)
-      return -1;
+    if (position_ < 0 || position_ >= line_.length) return -1;
     return line_.characters[static_cast<std::size_t>(position_)];
   }
   void advance() { ++position_; }
   int position() const { return position_; }
 
-private:
+ private:
   const InputLine &line_;
   int position_;
 };
 
 constexpr bool isBlank(int c) { return c == ' ' || c == '\t' || c == '\n'; }
 constexpr bool isDigit(int c) { return c >= '0' && c <= '9'; }
-constexpr int upperCase(int c) {
-  return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
-}
+constexpr int upperCase(int c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
 
 // 0-9, then the letters A-Z (either case) as 10-35.
 constexpr int digitValue(int c) {
-  if (isDigit(c))
-    return c - '0';
+  if (isDigit(c)) return c - '0';
   c = upperCase(c);
-  if (c >= 'A' && c <= 'Z')
-    return c - 'A' + 10;
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
   return NoDigit;
 }
 
 void skipBlanks(LineReader &in) {
-  while (isBlank(in.peek()))
-    in.advance();
+  while (isBlank(in.peek())) in.advance();
 }
 
 // digits x 10^scale, correctly rounded to the extended format. This is what
@@ -77,8 +70,7 @@ Extended readDecimal(LineReader &in) {
     in.advance();
     // The sign belongs to the number only when a digit or the point follows
     // at once.
-    if (!isDigit(in.peek()) && in.peek() != '.')
-      return 0;
+    if (!isDigit(in.peek()) && in.peek() != '.') return 0;
   }
 
   std::uint64_t digits = 0;
@@ -86,22 +78,18 @@ Extended readDecimal(LineReader &in) {
   int fractionDigits = 0;
   auto takeDigit = [&] {
     // Beyond 18 digits the value is 0 anyway; stop adding so nothing wraps.
-    if (digitCount < MaxMantissaDigits)
-      digits = digits * 10 + (in.peek() - '0');
+    if (digitCount < MaxMantissaDigits) digits = digits * 10 + (in.peek() - '0');
     ++digitCount;
     in.advance();
   };
-  while (isDigit(in.peek()))
-    takeDigit();
+  while (isDigit(in.peek())) takeDigit();
   bool point = false;
   if (in.peek() == '.') {
     point = true;
     in.advance();
-    for (; isDigit(in.peek()); ++fractionDigits)
-      takeDigit();
+    for (; isDigit(in.peek()); ++fractionDigits) takeDigit();
   }
-  if (digitCount == 0 && !point)
-    return 0; // not a number at all
+  if (digitCount == 0 && !point) return 0;  // not a number at all
   bool valid = digitCount > 0 && digitCount <= MaxMantissaDigits;
 
   int exponent = 0;
@@ -115,63 +103,54 @@ Extended readDecimal(LineReader &in) {
     }
     // "12E" and "2DAYS": the letter is taken, and without digits the value
     // is 0.
-    if (!isDigit(in.peek()))
-      valid = false;
+    if (!isDigit(in.peek())) valid = false;
     for (; isDigit(in.peek()); in.advance()) {
       // Held just above the limit, so a long run of digits cannot overflow.
-      exponent =
-          std::min(exponent * 10 + (in.peek() - '0'), LargestExponent + 1);
+      exponent = std::min(exponent * 10 + (in.peek() - '0'), LargestExponent + 1);
     }
-    if (exponent > LargestExponent)
-      valid = false;
-    if (negativeExponent)
-      exponent = -exponent;
+    if (exponent > LargestExponent) valid = false;
+    if (negativeExponent) exponent = -exponent;
   }
 
   const int scale = exponent - fractionDigits;
-  if (!valid || scale < SmallestScale || scale > LargestScale)
-    return 0;
+  if (!valid || scale < SmallestScale || scale > LargestScale) return 0;
   // Zero has no sign: "-0" reads as 0.
-  if (digits == 0)
-    return 0;
+  if (digits == 0) return 0;
   const Extended magnitude = scaleByPowerOfTen(digits, scale);
   return negative ? -magnitude : magnitude;
 }
 
 // & [H|O|Q|B] digits: an unsigned 16-bit pattern read as two's complement.
 Extended readRadix(LineReader &in) {
-  in.advance(); // the "&"
+  in.advance();  // the "&"
   int radix = 8;
   switch (upperCase(in.peek())) {
-  case 'H':
-    radix = 16;
-    in.advance();
-    break;
-  case 'O':
-  case 'Q':
-    in.advance();
-    break;
-  case 'B':
-    radix = 2;
-    in.advance();
-    break;
-  default:
-    break; // a bare "&" is octal, and the character stays
+    case 'H':
+      radix = 16;
+      in.advance();
+      break;
+    case 'O':
+    case 'Q':
+      in.advance();
+      break;
+    case 'B':
+      radix = 2;
+      in.advance();
+      break;
+    default:
+      break;  // a bare "&" is octal, and the character stays
   }
   std::uint32_t value = 0;
   int digitCount = 0;
   for (; digitValue(in.peek()) < radix; in.advance(), ++digitCount) {
     // Held just above the limit, so no run of digits can wrap.
-    value = std::min<std::uint32_t>(value * radix + digitValue(in.peek()),
-                                    LargestRadixValue + 1);
+    value = std::min<std::uint32_t>(value * radix + digitValue(in.peek()), LargestRadixValue + 1);
   }
-  if (digitCount == 0 || value > LargestRadixValue)
-    return 0;
-  return value > 32767 ? static_cast<Extended>(value) - 65536
-                       : static_cast<Extended>(value);
+  if (digitCount == 0 || value > LargestRadixValue) return 0;
+  return value > 32767 ? static_cast<Extended>(value) - 65536 : static_cast<Extended>(value);
 }
 
-} // namespace
+}  // namespace
 
 Extended parseNumber(InputLine &line) {
   LineReader in(line, line.readPosition);
@@ -188,4 +167,4 @@ Extended parseNumber(InputLine &line) {
   return value;
 }
 
-} // namespace qv
+}  // namespace qv

@@ -23,12 +23,12 @@ constexpr std::uint8_t CursorRight = 28;
 constexpr std::uint8_t CursorLeft = 29;
 constexpr std::uint8_t CursorUp = 30;
 constexpr std::uint8_t CursorDown = 31;
-} // namespace KeyCode
+}  // namespace KeyCode
 
 // The terminal shows the cursor only while a line is typed; leaving by an
 // exception (the break, the end of input) hides it as well.
 class CursorShownWhileTyping {
-public:
+ public:
   explicit CursorShownWhileTyping(Console &console) : console_(console) {
     console_.cursorShown = true;
   }
@@ -36,7 +36,7 @@ public:
   CursorShownWhileTyping(const CursorShownWhileTyping &) = delete;
   CursorShownWhileTyping &operator=(const CursorShownWhileTyping &) = delete;
 
-private:
+ private:
   Console &console_;
 };
 
@@ -64,14 +64,12 @@ void moveRight(TextScreen &screen) {
 
 void moveUp(TextScreen &screen) {
   settlePendingScroll(screen);
-  if (screen.cursorRow > 1)
-    --screen.cursorRow;
+  if (screen.cursorRow > 1) --screen.cursorRow;
 }
 
 void moveDown(TextScreen &screen) {
   settlePendingScroll(screen);
-  if (screen.cursorRow < TextAreaRows)
-    ++screen.cursorRow;
+  if (screen.cursorRow < TextAreaRows) ++screen.cursorRow;
 }
 
 void moveHome(TextScreen &screen) {
@@ -83,8 +81,7 @@ void moveHome(TextScreen &screen) {
 void writeTab(TextScreen &screen) {
   settlePendingScroll(screen);
   const int blanks = TabWidth - (screen.cursorColumn - 1) % TabWidth;
-  for (int i = 0; i < blanks; ++i)
-    writeCharacter(screen, Blank, i + 1 < blanks);
+  for (int i = 0; i < blanks; ++i) writeCharacter(screen, Blank, i + 1 < blanks);
 }
 
 // Takes back the echo of one character: left, a blank, left again. Only one
@@ -98,38 +95,38 @@ void eraseStep(TextScreen &screen) {
 void echo(Console &console, std::uint8_t code) {
   TextScreen &screen = console.screen;
   switch (code) {
-  case KeyCode::Bell:
-    settlePendingScroll(screen);
-    console.terminal.beep();
-    return;
-  case KeyCode::Tab:
-    writeTab(screen);
-    return;
-  case KeyCode::LineFeed:
-    endLine(screen);
-    return;
-  case KeyCode::Home:
-    moveHome(screen);
-    return;
-  case KeyCode::FormFeed:
-    settlePendingScroll(screen);
-    clearScreen(screen);
-    return;
-  case KeyCode::CursorRight:
-    moveRight(screen);
-    return;
-  case KeyCode::CursorLeft:
-    moveLeft(screen);
-    return;
-  case KeyCode::CursorUp:
-    moveUp(screen);
-    return;
-  case KeyCode::CursorDown:
-    moveDown(screen);
-    return;
-  default:
-    // Every other code, 0 included, leaves its cell.
-    writeCharacter(screen, code, false);
+    case KeyCode::Bell:
+      settlePendingScroll(screen);
+      console.terminal.beep();
+      return;
+    case KeyCode::Tab:
+      writeTab(screen);
+      return;
+    case KeyCode::LineFeed:
+      endLine(screen);
+      return;
+    case KeyCode::Home:
+      moveHome(screen);
+      return;
+    case KeyCode::FormFeed:
+      settlePendingScroll(screen);
+      clearScreen(screen);
+      return;
+    case KeyCode::CursorRight:
+      moveRight(screen);
+      return;
+    case KeyCode::CursorLeft:
+      moveLeft(screen);
+      return;
+    case KeyCode::CursorUp:
+      moveUp(screen);
+      return;
+    case KeyCode::CursorDown:
+      moveDown(screen);
+      return;
+    default:
+      // Every other code, 0 included, leaves its cell.
+      writeCharacter(screen, code, false);
   }
 }
 
@@ -137,23 +134,20 @@ bool erasesLastCharacter(Key key) {
   return key.code == KeyCode::Backspace || key == scanKey(ScanCode::Left);
 }
 
-} // namespace
+}  // namespace
 
 void editLine(Console &console, InputLine &line) {
   const CursorShownWhileTyping cursor(console);
   line.length = 0;
   for (;;) {
     const Key key = waitForKey(console);
-    if (key.code == KeyCode::Enter)
-      return;
+    if (key.code == KeyCode::Enter) return;
     if (erasesLastCharacter(key)) {
-      if (line.length == 0)
-        continue;
+      if (line.length == 0) continue;
       --line.length;
       eraseStep(console.screen);
     } else if (key.code == KeyCode::Escape) {
-      for (; line.length > 0; --line.length)
-        eraseStep(console.screen);
+      for (; line.length > 0; --line.length) eraseStep(console.screen);
     } else if (line.length < MaxInputLength) {
       // A key without a character is stored, and shown, as code 0.
       line.characters[static_cast<std::size_t>(line.length++)] = key.code;
@@ -173,4 +167,4 @@ Number readNumber(Console &console, InputLine &line, const Text &prompt) {
   return Number(parseNumber(line));
 }
 
-} // namespace qv
+}  // namespace qv

@@ -18,13 +18,11 @@ constexpr char Escape = 27;
 Text padded(const Text &text) { return text + Text(80 - text.size(), ' '); }
 
 class LineEditorTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { BreakFlag::take(); }
   void TearDown() override { BreakFlag::take(); }
 
-  Extended read(const Text &prompt = "") {
-    return readNumber(console, line, prompt).value();
-  }
+  Extended read(const Text &prompt = "") { return readNumber(console, line, prompt).value(); }
 
   std::vector<int> stored() const {
     return {line.characters.begin(), line.characters.begin() + line.length};
@@ -45,13 +43,12 @@ protected:
 };
 
 TEST_F(LineEditorTest, EmptyPromptShowsQuestionMarkAndBlankThenTheTypedText) {
-  line.length =
-      9; // what an earlier read left: replaced, and read from its start
+  line.length = 9;  // what an earlier read left: replaced, and read from its start
   line.readPosition = 7;
   terminal.type("42\r");
   EXPECT_EQ(read(), 42);
   EXPECT_EQ(row(1), padded("? 42"));
-  expectCursor(2, 1); // Enter writes nothing; the line end moves on
+  expectCursor(2, 1);  // Enter writes nothing; the line end moves on
   EXPECT_EQ(stored(), (std::vector<int>{'4', '2'}));
   EXPECT_EQ(line.readPosition, 2);
 }
@@ -78,15 +75,17 @@ TEST_F(LineEditorTest, BackspaceAndLeftArrowRemoveTheLastCharacter) {
 TEST_F(LineEditorTest, EraseOnAnEmptyLineLeavesThePromptAlone) {
   terminal.type("\b")
       .press(scanKey(ScanCode::Left))
-      .type("\x1b"
-            "5\r");
+      .type(
+          "\x1b"
+          "5\r");
   EXPECT_EQ(read(), 5);
   EXPECT_EQ(row(1), padded("? 5"));
 }
 
 TEST_F(LineEditorTest, EscRemovesTheWholeLineOneErasePerCharacter) {
-  terminal.type("123\x1b"
-                "7\r");
+  terminal.type(
+      "123\x1b"
+      "7\r");
   EXPECT_EQ(read("N "), 7);
   EXPECT_EQ(stored(), std::vector<int>{'7'});
   EXPECT_EQ(row(1), padded("N ? 7"));
@@ -96,14 +95,14 @@ TEST_F(LineEditorTest, RightArrowStoresCodeZeroAndShowsABlankCell) {
   terminal.type("12").press(scanKey(ScanCode::Right)).type("5\r");
   EXPECT_EQ(read(), 12);
   EXPECT_EQ(stored(), (std::vector<int>{49, 50, 0, 53}));
-  EXPECT_EQ(console.screen.at(1, 5).character, 0); // the cell holds 0
+  EXPECT_EQ(console.screen.at(1, 5).character, 0);  // the cell holds 0
   EXPECT_EQ(console.screen.at(1, 6).character, '5');
 }
 
 TEST_F(LineEditorTest, TabEchoesBlanksButItsEraseBlanksOneColumn) {
   terminal.type("1\t");
   terminal.type("\b2\r");
-  EXPECT_EQ(read(), 12); // the line is "12"
+  EXPECT_EQ(read(), 12);  // the line is "12"
   // "1" in column 3, the Tab to column 9, the erase blanks column 8 only,
   // where the "2" lands.
   EXPECT_EQ(row(1), padded("? 1    2"));
@@ -114,14 +113,14 @@ TEST_F(LineEditorTest, CtrlLAfterTheDigitsEndsTheNumber) {
   terminal.type("12\x0c\r");
   EXPECT_EQ(read("AMOUNT "), 12);
   EXPECT_EQ(stored(), (std::vector<int>{'1', '2', 12}));
-  for (int r = 1; r <= 25; ++r)
-    EXPECT_EQ(row(r), padded("")) << "row " << r;
+  for (int r = 1; r <= 25; ++r) EXPECT_EQ(row(r), padded("")) << "row " << r;
   expectCursor(2, 1);
 }
 
 TEST_F(LineEditorTest, CtrlLBeforeTheDigitsMakesTheValueZero) {
-  terminal.type("\x0c"
-                "34\r");
+  terminal.type(
+      "\x0c"
+      "34\r");
   EXPECT_EQ(read("AMOUNT "), 0);
   EXPECT_EQ(row(1), padded("34"));
 }
@@ -158,9 +157,7 @@ TEST_F(LineEditorTest, EraseAfterAnEchoIntoTheLastCellScrollsFirst) {
   EXPECT_EQ(row(23), std::string(77, 'P') + "? 8");
   EXPECT_EQ(row(24), padded(""));
   expectCursor(24, 1);
-  EXPECT_FALSE(
-      console.screen
-          .scrollPending); // "8" on row 23 wraps to row 24 without a scroll
+  EXPECT_FALSE(console.screen.scrollPending);  // "8" on row 23 wraps to row 24 without a scroll
   EXPECT_EQ(stored(), std::vector<int>{'8'});
 }
 
@@ -175,7 +172,7 @@ TEST_F(LineEditorTest, KeysTypedBeforeThePromptAreTakenAsIfTypedAfterIt) {
 TEST_F(LineEditorTest, CursorIsShownWhileTypingAndHiddenAfterEnter) {
   terminal.type("5\r");
   EXPECT_EQ(read(), 5);
-  EXPECT_TRUE(terminal.cursorShownAtLastPresent()); // the last wait showed it
+  EXPECT_TRUE(terminal.cursorShownAtLastPresent());  // the last wait showed it
   EXPECT_FALSE(console.cursorShown);
   presentScreen(console);
   EXPECT_FALSE(terminal.cursorShownAtLastPresent());
@@ -199,7 +196,7 @@ TEST_F(LineEditorTest, BreakWhileWaitingEndsTheProgram) {
 
 TEST_F(LineEditorTest, CtrlGBeepsWithoutMovingTheCursor) {
   terminal.type("\a3\r");
-  EXPECT_EQ(read(), 0); // code 7 is not a blank: no number
+  EXPECT_EQ(read(), 0);  // code 7 is not a blank: no number
   EXPECT_EQ(terminal.beepCount(), 1);
   EXPECT_EQ(row(1), padded("? 3"));
   EXPECT_EQ(stored(), (std::vector<int>{7, '3'}));
@@ -237,8 +234,7 @@ TEST_F(LineEditorTest, EchoOfControlCodesMovesTheCursor) {
     InputLine typed;
     EXPECT_THROW(editLine(here, typed), ScriptExhausted);
     const std::string what = "key " + std::to_string(c.key.code) + "/" +
-                             std::to_string(c.key.scanCode) + " at " +
-                             std::to_string(c.row) + "," +
+                             std::to_string(c.key.scanCode) + " at " + std::to_string(c.row) + "," +
                              std::to_string(c.column);
     EXPECT_EQ(here.screen.cursorRow, c.rowAfter) << what;
     EXPECT_EQ(here.screen.cursorColumn, c.columnAfter) << what;
@@ -268,8 +264,7 @@ struct PendingScrollCase {
 // code's echo carries it out first, as a written character would.
 TEST_F(LineEditorTest, ControlEchoesCarryOutAPendingScrollFirst) {
   constexpr PendingScrollCase cases[] = {
-      {7, 24, 1},   {9, 24, 9},  {11, 1, 1},  {28, 24, 2},
-      {29, 23, 80}, {30, 23, 1}, {31, 24, 1},
+      {7, 24, 1}, {9, 24, 9}, {11, 1, 1}, {28, 24, 2}, {29, 23, 80}, {30, 23, 1}, {31, 24, 1},
   };
   for (const PendingScrollCase &c : cases) {
     HeadlessTerminal keys;
@@ -281,10 +276,9 @@ TEST_F(LineEditorTest, ControlEchoesCarryOutAPendingScrollFirst) {
     EXPECT_THROW(editLine(here, typed), ScriptExhausted);
     EXPECT_EQ(here.screen.at(23, 80).character, 'X') << "code " << int{c.code};
     EXPECT_EQ(here.screen.cursorRow, c.rowAfter) << "code " << int{c.code};
-    EXPECT_EQ(here.screen.cursorColumn, c.columnAfter)
-        << "code " << int{c.code};
+    EXPECT_EQ(here.screen.cursorColumn, c.columnAfter) << "code " << int{c.code};
   }
 }
 
-} // namespace
-} // namespace qv
+}  // namespace
+}  // namespace qv

@@ -14,8 +14,7 @@ namespace {
 InputLine lineOf(std::string_view text) {
   InputLine line;
   for (char c : text)
-    line.characters[static_cast<std::size_t>(line.length++)] =
-        static_cast<std::uint8_t>(c);
+    line.characters[static_cast<std::size_t>(line.length++)] = static_cast<std::uint8_t>(c);
   return line;
 }
 
@@ -68,18 +67,18 @@ constexpr ParseCase TypedLines[] = {
     {"1E-306", 1E-306L},
     {"1E-307", 0},
     {"0.1E-305", 1E-306L},
-    {".000000000000000001E324", 1E306L}, // exponent 324 is still read
+    {".000000000000000001E324", 1E306L},  // exponent 324 is still read
     {"1E325", 0},
     {"1E0000000000000000000000000000003", 1000},
     {"123456789012345678", 123456789012345678.0L},
     {"1234567890123456789", 0},
     {"000000000000000001", 1},
-    {"0000000000000000001", 0},  // leading zeros count
-    {"1.000000000000000000", 0}, // and so do zeros after the point
+    {"0000000000000000001", 0},   // leading zeros count
+    {"1.000000000000000000", 0},  // and so do zeros after the point
     {"1.00000000000000000", 1},
     {"0.1", 0.1L},
     {"3.14159265358979324", 3.14159265358979324L},
-    {"999E306", 999E306L}, // beyond the 64-bit range, returned as read
+    {"999E306", 999E306L},  // beyond the 64-bit range, returned as read
     {"123456789012345678E-306", 123456789012345678E-306L},
     {"987654321987654321E288", 987654321987654321E288L},
     {"7E-300", 7E-300L},
@@ -87,7 +86,7 @@ constexpr ParseCase TypedLines[] = {
     {std::string_view("12\0"
                       "5",
                       4),
-     12}, // a key without a character ends the number
+     12},  // a key without a character ends the number
     {"&H1F", 31},
     {"&h1f", 31},
     {"&O17", 15},
@@ -119,8 +118,7 @@ TEST(ParseNumber, TypedLinesGiveTheirValues) {
 }
 
 TEST(ParseNumber, ZeroHasNoSign) {
-  for (std::string_view typed :
-       {"-0", "-0.000", "-0E5", "-5E400", "- 5", "-12E"}) {
+  for (std::string_view typed : {"-0", "-0.000", "-0E5", "-5E400", "- 5", "-12E"}) {
     EXPECT_FALSE(std::signbit(parse(typed))) << typed;
   }
 }
@@ -129,8 +127,7 @@ TEST(ParseNumber, ValueComesBackUnroundedInExtendedPrecision) {
   // 18 digits need more than the 53 bits of a 64-bit float.
   const Extended eighteenDigits = parse("123456789012345679");
   EXPECT_EQ(eighteenDigits, 123456789012345679.0L);
-  EXPECT_NE(eighteenDigits,
-            static_cast<Extended>(static_cast<double>(eighteenDigits)));
+  EXPECT_NE(eighteenDigits, static_cast<Extended>(static_cast<double>(eighteenDigits)));
   EXPECT_GT(parse("999E306"), static_cast<Extended>(DBL_MAX));
 }
 
@@ -141,10 +138,8 @@ TEST(ParseNumber, ScalesWithinTwentySevenAreExact) {
   for (int scale = -27; scale <= 27; ++scale) {
     const std::string typed = "123456789E" + std::to_string(scale);
     Extended power = 1;
-    for (int i = 0; i < std::abs(scale); ++i)
-      power *= 10;
-    const Extended expected =
-        scale < 0 ? 123456789.0L / power : 123456789.0L * power;
+    for (int i = 0; i < std::abs(scale); ++i) power *= 10;
+    const Extended expected = scale < 0 ? 123456789.0L / power : 123456789.0L * power;
     EXPECT_EQ(parse(typed), expected) << typed;
   }
 }
@@ -156,10 +151,9 @@ struct PositionCase {
 
 TEST(ParseNumber, ReadPositionMovesPastNumberBlanksAndOneComma) {
   constexpr PositionCase cases[] = {
-      {"1,000", 2},     {"  12.5  ", 8}, {"12 , 7", 5}, {"12ABC", 2},
-      {"2DAYS", 2},     {"12E+x", 4},    {"&H1F,", 5},  {"&8", 1},
-      {"$500", 0},      {"", 0},         {"1,,2", 2},   {"- 5", 2},
-      {"5\t\n,\n9", 5}, {"1.2.3", 3},
+      {"1,000", 2}, {"  12.5  ", 8}, {"12 , 7", 5},    {"12ABC", 2}, {"2DAYS", 2},
+      {"12E+x", 4}, {"&H1F,", 5},    {"&8", 1},        {"$500", 0},  {"", 0},
+      {"1,,2", 2},  {"- 5", 2},      {"5\t\n,\n9", 5}, {"1.2.3", 3},
   };
   for (const PositionCase &c : cases) {
     InputLine line = lineOf(c.typed);
@@ -175,7 +169,7 @@ TEST(ParseNumber, SuccessiveCallsTakeACommaSeparatedList) {
   EXPECT_EQ(parseNumber(line), 16);
   EXPECT_EQ(parseNumber(line), 40);
   EXPECT_EQ(line.readPosition, line.length);
-  EXPECT_EQ(parseNumber(line), 0); // nothing left
+  EXPECT_EQ(parseNumber(line), 0);  // nothing left
 }
 
 TEST(ParseNumber, LongRunsOfDigitsDoNotWrapAround) {
@@ -187,5 +181,5 @@ TEST(ParseNumber, LongRunsOfDigitsDoNotWrapAround) {
   EXPECT_EQ(parse("." + std::string(250, '0') + "1"), 0);
 }
 
-} // namespace
-} // namespace qv
+}  // namespace
+}  // namespace qv
