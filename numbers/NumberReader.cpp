@@ -18,7 +18,7 @@ constexpr int NoDigit = 99;
 // Reads a line from a position; past the end it sees -1.
 class LineReader {
  public:
-  LineReader(const InputLine &line, int position) : line_(line), position_(position) {}
+  LineReader(const InputLine& line, int position) : line_(line), position_(position) {}
 
   int peek() const {
     if (position_ < 0 || position_ >= line_.length) return -1;
@@ -28,7 +28,7 @@ class LineReader {
   int position() const { return position_; }
 
  private:
-  const InputLine &line_;
+  const InputLine& line_;
   int position_;
 };
 
@@ -44,7 +44,7 @@ constexpr int digitValue(int c) {
   return NoDigit;
 }
 
-void skipBlanks(LineReader &in) {
+void skipBlanks(LineReader& in) {
   while (isBlank(in.peek())) in.advance();
 }
 
@@ -63,7 +63,7 @@ Extended scaleByPowerOfTen(std::uint64_t digits, int scale) {
 }
 
 // [sign] digits [. digits] [E|D [sign] digits], letters in either case.
-Extended readDecimal(LineReader &in) {
+Extended readDecimal(LineReader& in) {
   bool negative = false;
   if (in.peek() == '+' || in.peek() == '-') {
     negative = in.peek() == '-';
@@ -121,7 +121,7 @@ Extended readDecimal(LineReader &in) {
 }
 
 // & [H|O|Q|B] digits: an unsigned 16-bit pattern read as two's complement.
-Extended readRadix(LineReader &in) {
+Extended readRadix(LineReader& in) {
   in.advance();  // the "&"
   int radix = 8;
   switch (upperCase(in.peek())) {
@@ -152,7 +152,7 @@ Extended readRadix(LineReader &in) {
 
 }  // namespace
 
-Extended parseNumber(InputLine &line) {
+Extended parseNumber(InputLine& line) {
   LineReader in(line, line.readPosition);
   skipBlanks(in);
   const Extended value = in.peek() == '&' ? readRadix(in) : readDecimal(in);

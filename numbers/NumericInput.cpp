@@ -29,20 +29,20 @@ constexpr std::uint8_t CursorDown = 31;
 // exception (the break, the end of input) hides it as well.
 class CursorShownWhileTyping {
  public:
-  explicit CursorShownWhileTyping(Console &console) : console_(console) {
+  explicit CursorShownWhileTyping(Console& console) : console_(console) {
     console_.cursorShown = true;
   }
   ~CursorShownWhileTyping() { console_.cursorShown = false; }
-  CursorShownWhileTyping(const CursorShownWhileTyping &) = delete;
-  CursorShownWhileTyping &operator=(const CursorShownWhileTyping &) = delete;
+  CursorShownWhileTyping(const CursorShownWhileTyping&) = delete;
+  CursorShownWhileTyping& operator=(const CursorShownWhileTyping&) = delete;
 
  private:
-  Console &console_;
+  Console& console_;
 };
 
 // Cursor moves of the echo. Like a written character, each first carries out
 // a scroll that waits from an echo into column 80 of row 24.
-void moveLeft(TextScreen &screen) {
+void moveLeft(TextScreen& screen) {
   settlePendingScroll(screen);
   if (screen.cursorColumn > 1) {
     --screen.cursorColumn;
@@ -52,7 +52,7 @@ void moveLeft(TextScreen &screen) {
   }
 }
 
-void moveRight(TextScreen &screen) {
+void moveRight(TextScreen& screen) {
   settlePendingScroll(screen);
   if (screen.cursorColumn < ScreenColumns) {
     ++screen.cursorColumn;
@@ -62,23 +62,23 @@ void moveRight(TextScreen &screen) {
   }
 }
 
-void moveUp(TextScreen &screen) {
+void moveUp(TextScreen& screen) {
   settlePendingScroll(screen);
   if (screen.cursorRow > 1) --screen.cursorRow;
 }
 
-void moveDown(TextScreen &screen) {
+void moveDown(TextScreen& screen) {
   settlePendingScroll(screen);
   if (screen.cursorRow < TextAreaRows) ++screen.cursorRow;
 }
 
-void moveHome(TextScreen &screen) {
+void moveHome(TextScreen& screen) {
   settlePendingScroll(screen);
   screen.cursorRow = 1;
   screen.cursorColumn = 1;
 }
 
-void writeTab(TextScreen &screen) {
+void writeTab(TextScreen& screen) {
   settlePendingScroll(screen);
   const int blanks = TabWidth - (screen.cursorColumn - 1) % TabWidth;
   for (int i = 0; i < blanks; ++i) writeCharacter(screen, Blank, i + 1 < blanks);
@@ -86,14 +86,14 @@ void writeTab(TextScreen &screen) {
 
 // Takes back the echo of one character: left, a blank, left again. Only one
 // column is blanked, whatever the echo did.
-void eraseStep(TextScreen &screen) {
+void eraseStep(TextScreen& screen) {
   moveLeft(screen);
   writeCharacter(screen, Blank, false);
   moveLeft(screen);
 }
 
-void echo(Console &console, std::uint8_t code) {
-  TextScreen &screen = console.screen;
+void echo(Console& console, std::uint8_t code) {
+  TextScreen& screen = console.screen;
   switch (code) {
     case KeyCode::Bell:
       settlePendingScroll(screen);
@@ -136,7 +136,7 @@ bool erasesLastCharacter(Key key) {
 
 }  // namespace
 
-void editLine(Console &console, InputLine &line) {
+void editLine(Console& console, InputLine& line) {
   const CursorShownWhileTyping cursor(console);
   line.length = 0;
   for (;;) {
@@ -156,7 +156,7 @@ void editLine(Console &console, InputLine &line) {
   }
 }
 
-Number readNumber(Console &console, InputLine &line, const Text &prompt) {
+Number readNumber(Console& console, InputLine& line, const Text& prompt) {
   // Neither the line-fit rule nor a break check: the prompt is echoed like
   // typed text.
   writeCharacters(console.screen, prompt + "? ");

@@ -15,14 +15,14 @@ namespace {
 constexpr char Backspace = 8;
 constexpr char Escape = 27;
 
-Text padded(const Text &text) { return text + Text(80 - text.size(), ' '); }
+Text padded(const Text& text) { return text + Text(80 - text.size(), ' '); }
 
 class LineEditorTest : public ::testing::Test {
  protected:
   void SetUp() override { BreakFlag::take(); }
   void TearDown() override { BreakFlag::take(); }
 
-  Extended read(const Text &prompt = "") { return readNumber(console, line, prompt).value(); }
+  Extended read(const Text& prompt = "") { return readNumber(console, line, prompt).value(); }
 
   std::vector<int> stored() const {
     return {line.characters.begin(), line.characters.begin() + line.length};
@@ -225,7 +225,7 @@ TEST_F(LineEditorTest, EchoOfControlCodesMovesTheCursor) {
       {25, 3, characterKey(30), 24, 3},   {5, 10, characterKey(31), 6, 10},
       {24, 10, characterKey(31), 24, 10}, {25, 10, characterKey(31), 25, 10},
   };
-  for (const EchoCase &c : cases) {
+  for (const EchoCase& c : cases) {
     HeadlessTerminal keys;
     Console here(keys);
     here.screen.cursorRow = c.row;
@@ -266,7 +266,7 @@ TEST_F(LineEditorTest, ControlEchoesCarryOutAPendingScrollFirst) {
   constexpr PendingScrollCase cases[] = {
       {7, 24, 1}, {9, 24, 9}, {11, 1, 1}, {28, 24, 2}, {29, 23, 80}, {30, 23, 1}, {31, 24, 1},
   };
-  for (const PendingScrollCase &c : cases) {
+  for (const PendingScrollCase& c : cases) {
     HeadlessTerminal keys;
     Console here(keys);
     here.screen.cursorRow = 24;

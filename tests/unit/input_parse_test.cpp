@@ -112,7 +112,7 @@ constexpr ParseCase TypedLines[] = {
 };
 
 TEST(ParseNumber, TypedLinesGiveTheirValues) {
-  for (const ParseCase &c : TypedLines) {
+  for (const ParseCase& c : TypedLines) {
     EXPECT_EQ(parse(c.typed), c.value) << "typed: \"" << c.typed << "\"";
   }
 }
@@ -155,7 +155,7 @@ TEST(ParseNumber, ReadPositionMovesPastNumberBlanksAndOneComma) {
       {"12E+x", 4}, {"&H1F,", 5},    {"&8", 1},        {"$500", 0},  {"", 0},
       {"1,,2", 2},  {"- 5", 2},      {"5\t\n,\n9", 5}, {"1.2.3", 3},
   };
-  for (const PositionCase &c : cases) {
+  for (const PositionCase& c : cases) {
     InputLine line = lineOf(c.typed);
     parseNumber(line);
     EXPECT_EQ(line.readPosition, c.position) << "typed: \"" << c.typed << "\"";
