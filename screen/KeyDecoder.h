@@ -33,6 +33,8 @@ KeyTable builtInKeyTable();
 // The key strings terminfo gives for the current terminal (kcub1, kf1, ...);
 // call after setupterm. Empty when terminfo knows none.
 KeyTable terminfoKeyTable();
+// The table a real terminal uses: terminfoKeyTable() and then builtInKeyTable().
+KeyTable terminalKeyTable();
 
 class KeyDecoder {
  public:
@@ -47,10 +49,24 @@ class KeyDecoder {
   std::optional<DecoderTime> deadline() const;
 
  private:
+  enum class Outcome : std::uint8_t { Emit, Drop, Wait };
+  // What the bytes at the front of pending_ come to.
+  struct Step {
+    Outcome outcome;
+    std::size_t length = 0;  // bytes used, for Emit and Drop
+    Key key{};
+  };
+
+  // Turns pending bytes into keys while it can; `final` means no more bytes
+  // will join them, so nothing may wait.
+  void decode(bool final, KeyQueue& out);
+  Step escapeStep(bool final) const;
+  Step byteStep(bool final) const;
+
   KeyTable table_;
   bool utf8_;
   std::string pending_;
-  DecoderTime pendingSince_{};
+  DecoderTime lastByteAt_{};  // the wait runs from the newest pending byte
 };
 
 }  // namespace qv
