@@ -6,6 +6,7 @@
 //
 // Rounding happens only at the named stores (`storeDouble`, `storeSingle`,
 // `toInt16` in ArithmeticServices.h), which also record a carried fault.
+#include <cmath>
 #include <cstdint>
 #include <type_traits>
 
@@ -32,13 +33,44 @@ class Number {
   // The error number of the carried fault, 0 when none.
   constexpr int fault() const { return fault_; }
 
-  friend Number operator+(Number a, Number b);
-  friend Number operator-(Number a, Number b);
-  friend Number operator*(Number a, Number b);
-  friend Number operator/(Number a, Number b);
-  friend Number operator-(Number a);
+  // A fault already carried wins, the left operand's first; the result keeps
+  // that operand's value, which nothing uses.
+  friend Number operator+(Number a, Number b) {
+    if (a.fault_ != 0 || b.fault_ != 0) return firstFaulted(a, b);
+    return checked(a.value_ + b.value_, a.value_, b.value_);
+  }
+  friend Number operator-(Number a, Number b) {
+    if (a.fault_ != 0 || b.fault_ != 0) return firstFaulted(a, b);
+    return checked(a.value_ - b.value_, a.value_, b.value_);
+  }
+  friend Number operator*(Number a, Number b) {
+    if (a.fault_ != 0 || b.fault_ != 0) return firstFaulted(a, b);
+    return checked(a.value_ * b.value_, a.value_, b.value_);
+  }
+  friend Number operator/(Number a, Number b) {
+    if (a.fault_ != 0 || b.fault_ != 0) return firstFaulted(a, b);
+    const Extended quotient = a.value_ / b.value_;
+    if (b.value_ != 0 && std::isfinite(quotient)) [[likely]]
+      return Number(quotient);
+    return quotientFault(quotient, a.value_, b.value_);
+  }
+  friend Number operator-(Number a) {
+    a.value_ = -a.value_;
+    return a;
+  }
 
  private:
+  static constexpr Number firstFaulted(Number a, Number b) { return a.fault_ != 0 ? a : b; }
+
+  static Number checked(Extended result, Extended a, Extended b) {
+    if (std::isfinite(result)) [[likely]]
+      return Number(result);
+    return resultFault(result, a, b);
+  }
+  // The slow paths, out of line: a result that is not finite, a zero divisor.
+  static Number resultFault(Extended result, Extended a, Extended b);
+  static Number quotientFault(Extended quotient, Extended a, Extended b);
+
   Extended value_ = 0;
   std::uint8_t fault_ = 0;
 };

@@ -1,0 +1,109 @@
+#include "numbers/ArithmeticServices.h"
+
+#include <cmath>
+
+namespace qv {
+namespace {
+
+// A rounded store: a carried fault is recorded; a finite value whose rounding
+// overflows the field, or an infinity, is error 6; a not-a-number is error 5.
+template <typename Field>
+Field storeRounded(ArithmeticFaults& faults, Number value) {
+  const Field stored = static_cast<Field>(value.value());
+  if (value.fault() != 0) {
+    faults.record(static_cast<ErrorNumber>(value.fault()));
+  } else if (std::isinf(stored)) {
+    faults.record(ErrorNumber::Overflow);
+  } else if (std::isnan(stored)) {
+    faults.record(ErrorNumber::IllegalFunctionCall);
+  }
+  return stored;
+}
+
+bool isWhole(Extended x) { return std::isfinite(x) && std::floor(x) == x; }
+
+// Step 4 of the power: binary exponentiation from the highest bit of |x|,
+// each product rounded to 64 bits by the plain extended operations.
+Number wholePower(Number base, std::uint32_t magnitude) {
+  int bit = 31;
+  while (((magnitude >> bit) & 1u) == 0) --bit;
+  Number r = base;
+  for (--bit; bit >= 0; --bit) {
+    r = r * r;
+    if ((magnitude >> bit) & 1u) r = r * base;
+  }
+  return r;
+}
+
+// Step 5: 2^(x log2 |b|), negated for a negative base and an odd x.
+Number powerByLogarithm(Extended b, Extended x) {
+  const Number magnitude = std::exp2(x * std::log2(std::fabs(b)));
+  const bool negate = b < 0 && std::fmod(x, 2.0L) != 0;
+  const Number result = negate ? -magnitude : magnitude;
+  if (std::isnan(result.value())) return Number::faulted(result.value(), ErrorNumber::IllegalFunctionCall);
+  if (std::isinf(result.value())) return Number::faulted(result.value(), ErrorNumber::Overflow);
+  return result;
+}
+
+}  // namespace
+
+double storeDouble(ArithmeticFaults& faults, Number value) { return storeRounded<double>(faults, value); }
+
+float storeSingle(ArithmeticFaults& faults, Number value) { return storeRounded<float>(faults, value); }
+
+std::int16_t toInt16(ArithmeticFaults& faults, Number value) {
+  if (value.fault() != 0) {
+    faults.record(static_cast<ErrorNumber>(value.fault()));
+    return 0;
+  }
+  // The rounding mode is never changed, so this rounds halves to even.
+  const Extended rounded = std::nearbyint(value.value());
+  if (!(rounded >= -32768 && rounded <= 32767)) {  // also catches not-a-number
+    faults.record(ErrorNumber::Overflow);
+    return 0;
+  }
+  return static_cast<std::int16_t>(rounded);
+}
+
+Number raisePower(TextScreen& screen, Number base, Number exponent, LocationNumber location) {
+  if (base.fault() != 0) return base;
+  if (exponent.fault() != 0) return exponent;
+  const Extended b = base.value();
+  const Extended x = exponent.value();
+  const bool whole = isWhole(x);
+  if (b < 0 && !whole) stopOnError(screen, ErrorNumber::IllegalFunctionCall, location);
+  if (x == 0) return 1;
+  if (b == 0) {
+    if (x > 0) return 0;
+    return Number::faulted(HUGE_VALL, ErrorNumber::Overflow);
+  }
+  if (whole && std::fabs(x) < 65536) {
+    const Number r = wholePower(base, static_cast<std::uint32_t>(std::fabs(x)));
+    return x < 0 ? 1 / r : r;
+  }
+  return powerByLogarithm(b, x);
+}
+
+Number integerPart(Number value) {
+  if (value.fault() != 0) return value;
+  return std::floor(value.value());
+}
+
+NumberOrder compareNumbers(ArithmeticFaults& faults, Number a, Number b) {
+  if (a.fault() != 0 || b.fault() != 0) {
+    faults.record(static_cast<ErrorNumber>(a.fault() != 0 ? a.fault() : b.fault()));
+    return NumberOrder::Equal;
+  }
+  if (a.value() < b.value()) return NumberOrder::Less;
+  if (a.value() > b.value()) return NumberOrder::Greater;
+  if (a.value() == b.value()) return NumberOrder::Equal;
+  // Unordered: a not-a-number takes part, an invalid operation.
+  faults.record(ErrorNumber::IllegalFunctionCall);
+  return NumberOrder::Equal;
+}
+
+int branchOnNumber(std::int16_t selector, int count) {
+  return selector >= 1 && selector <= count ? selector : 0;
+}
+
+}  // namespace qv
