@@ -130,15 +130,12 @@ Extended readRadix(LineReader& in) {
       in.advance();
       break;
     case 'O':
-    case 'Q':
-      in.advance();
-      break;
+    case 'Q': in.advance(); break;
     case 'B':
       radix = 2;
       in.advance();
       break;
-    default:
-      break;  // a bare "&" is octal, and the character stays
+    default: break;  // a bare "&" is octal, and the character stays
   }
   std::uint32_t value = 0;
   int digitCount = 0;

@@ -99,31 +99,17 @@ void echo(Console& console, std::uint8_t code) {
       settlePendingScroll(screen);
       console.terminal.beep();
       return;
-    case KeyCode::Tab:
-      writeTab(screen);
-      return;
-    case KeyCode::LineFeed:
-      endLine(screen);
-      return;
-    case KeyCode::Home:
-      moveHome(screen);
-      return;
+    case KeyCode::Tab: writeTab(screen); return;
+    case KeyCode::LineFeed: endLine(screen); return;
+    case KeyCode::Home: moveHome(screen); return;
     case KeyCode::FormFeed:
       settlePendingScroll(screen);
       clearScreen(screen);
       return;
-    case KeyCode::CursorRight:
-      moveRight(screen);
-      return;
-    case KeyCode::CursorLeft:
-      moveLeft(screen);
-      return;
-    case KeyCode::CursorUp:
-      moveUp(screen);
-      return;
-    case KeyCode::CursorDown:
-      moveDown(screen);
-      return;
+    case KeyCode::CursorRight: moveRight(screen); return;
+    case KeyCode::CursorLeft: moveLeft(screen); return;
+    case KeyCode::CursorUp: moveUp(screen); return;
+    case KeyCode::CursorDown: moveDown(screen); return;
     default:
       // Every other code, 0 included, leaves its cell.
       writeCharacter(screen, code, false);
