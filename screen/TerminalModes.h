@@ -1,0 +1,32 @@
+#pragma once
+// The terminal's line modes: the program's (keys one by one, no echo) while
+// it runs, and the user's own put back exactly on the way out.
+#include <termios.h>
+
+namespace qv {
+
+// The program's modes made from the user's: no line editing, no echo, no
+// flow control, no CR/NL translation, reads that never wait; Ctrl+C and
+// Ctrl+Z still raise their signals, Ctrl+\ is an ordinary key (28).
+termios programModesFrom(const termios& userModes);
+
+// Puts the saved modes back when it ends (RAII guard for the normal ways out).
+class TerminalModes {
+ public:
+  TerminalModes(int fd, const termios& userModes) : fd_(fd), userModes_(userModes) {}
+  ~TerminalModes() { restore(); }
+  TerminalModes(const TerminalModes&) = delete;
+  TerminalModes& operator=(const TerminalModes&) = delete;
+
+  // Sets the program's modes; false when the terminal refuses them.
+  bool apply();
+  // Sets the user's modes again; harmless when they are already in force.
+  void restore();
+
+ private:
+  int fd_;
+  termios userModes_;
+  bool applied_ = false;
+};
+
+}  // namespace qv
