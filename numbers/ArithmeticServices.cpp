@@ -40,16 +40,21 @@ Number powerByLogarithm(Extended b, Extended x) {
   const Number magnitude = std::exp2(x * std::log2(std::fabs(b)));
   const bool negate = b < 0 && std::fmod(x, 2.0L) != 0;
   const Number result = negate ? -magnitude : magnitude;
-  if (std::isnan(result.value())) return Number::faulted(result.value(), ErrorNumber::IllegalFunctionCall);
+  if (std::isnan(result.value()))
+    return Number::faulted(result.value(), ErrorNumber::IllegalFunctionCall);
   if (std::isinf(result.value())) return Number::faulted(result.value(), ErrorNumber::Overflow);
   return result;
 }
 
 }  // namespace
 
-double storeDouble(ArithmeticFaults& faults, Number value) { return storeRounded<double>(faults, value); }
+double storeDouble(ArithmeticFaults& faults, Number value) {
+  return storeRounded<double>(faults, value);
+}
 
-float storeSingle(ArithmeticFaults& faults, Number value) { return storeRounded<float>(faults, value); }
+float storeSingle(ArithmeticFaults& faults, Number value) {
+  return storeRounded<float>(faults, value);
+}
 
 std::int16_t toInt16(ArithmeticFaults& faults, Number value) {
   if (value.fault() != 0) {

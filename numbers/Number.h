@@ -20,7 +20,7 @@ class Number {
   constexpr Number() = default;
   // Fields and constants convert to extended precision exactly.
   template <typename T>
-    requires std::is_arithmetic_v<T>
+  requires std::is_arithmetic_v<T>
   constexpr Number(T v) : value_(static_cast<Extended>(v)) {}  // NOLINT: implicit by design
 
   static constexpr Number faulted(Extended v, ErrorNumber error) {

@@ -149,7 +149,8 @@ Text numberText(TextScreen& screen, Extended value, LocationNumber location) {
   return Text(buffer, out);
 }
 
-void printNumber(Console& console, ArithmeticFaults& faults, Number value, LocationNumber location) {
+void printNumber(Console& console, ArithmeticFaults& faults, Number value,
+                 LocationNumber location) {
   if (value.fault() != 0) {
     faults.record(static_cast<ErrorNumber>(value.fault()));
     return;

@@ -73,7 +73,8 @@ constexpr Extended roundToExtended(const BigNumber& value, int scale, bool inexa
   const int length = value.bitLength();
   const int drop = length > 64 ? length - 64 : 0;
   std::uint64_t significand = 0;
-  for (int i = length - 1; i >= drop; --i) significand = (significand << 1) | (value.bit(i) ? 1u : 0u);
+  for (int i = length - 1; i >= drop; --i)
+    significand = (significand << 1) | (value.bit(i) ? 1u : 0u);
   if (drop > 0) {
     const bool half = value.bit(drop - 1);
     const bool rest = inexact || value.anyBitBelow(drop - 1);
