@@ -1,0 +1,92 @@
+// The number texts per call, side by side with the C library's formatting of
+// the same values to 16 significant digits.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "numbers/NumberText.h"
+
+namespace {
+
+using qv::Extended;
+
+// What the calculator prints: money amounts in dollars and in cents,
+// rates, month counts and the quotients of the totals.
+std::vector<Extended> calculatorValues() {
+  std::mt19937_64 random(99);
+  std::uniform_real_distribution<double> dollars(0.0, 1e8);
+  std::vector<Extended> values;
+  for (int i = 0; i < 4096; ++i) {
+    switch (i % 4) {
+      case 0: values.push_back(static_cast<double>(dollars(random))); break;
+      case 1:
+        values.push_back(static_cast<Extended>(static_cast<long>(dollars(random) * 100)) / 100);
+        break;
+      case 2: values.push_back(static_cast<double>(dollars(random) / 1e9)); break;
+      default: values.push_back(static_cast<Extended>(i % 400)); break;
+    }
+  }
+  return values;
+}
+
+// Any 64-bit float, every exponent about equally likely.
+std::vector<Extended> wideValues() {
+  std::mt19937_64 random(5);
+  std::uniform_real_distribution<double> significand(1.0, 10.0);
+  std::uniform_int_distribution<int> decade(-300, 300);
+  std::vector<Extended> values;
+  for (int i = 0; i < 4096; ++i) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17ge%d", significand(random), decade(random));
+    values.push_back(std::strtod(text, nullptr));
+  }
+  return values;
+}
+
+const std::vector<Extended>& valuesFor(const benchmark::State& state) {
+  static const std::vector<Extended> calculator = calculatorValues();
+  static const std::vector<Extended> wide = wideValues();
+  return state.range(0) == 0 ? calculator : wide;
+}
+
+void numberText(benchmark::State& state) {
+  const auto& values = valuesFor(state);
+  qv::TextScreen screen;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(qv::numberText(screen, values[i++ % values.size()], 0));
+  }
+}
+
+void maskedNumberText(benchmark::State& state) {
+  const auto& values = valuesFor(state);
+  qv::TextScreen screen;
+  qv::MaskState mask;
+  qv::startMask(mask, "########.##-");
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(qv::maskedNumberText(screen, mask, values[i++ % values.size()], 0));
+  }
+}
+
+void snprintfLongDouble(benchmark::State& state) {
+  const auto& values = valuesFor(state);
+  char buffer[40];
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        std::snprintf(buffer, sizeof buffer, "%.15Le", values[i++ % values.size()]));
+    benchmark::ClobberMemory();
+  }
+}
+
+// Argument 0: the calculator's values; 1: the whole 64-bit float range.
+BENCHMARK(numberText)->ArgName("wide")->Arg(0)->Arg(1);
+BENCHMARK(maskedNumberText)->ArgName("wide")->Arg(0)->Arg(1);
+BENCHMARK(snprintfLongDouble)->ArgName("wide")->Arg(0)->Arg(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
