@@ -128,7 +128,10 @@ class FrameWriter {
     shadow_.cursorVisibility = wanted;
   }
 
-  // Writes the cell at (row, column), moving there first when needed.
+  // Writes the cell at (row, column), moving there first when needed. The
+  // bottom-right cell is written plainly where the terminal defers the wrap
+  // (xenl, as xterm does) or does not wrap at all; otherwise it needs the
+  // insert trick of writeLastCell.
   void writeCell(int row, int column, ShownCell cell) {
     if (row == size_.rows - 1 && column == size_.columns - 1 && caps_.autoRightMargin &&
         !caps_.eatNewlineGlitch) {

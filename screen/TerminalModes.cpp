@@ -18,21 +18,26 @@ termios programModesFrom(const termios& userModes) {
   return modes;
 }
 
+bool inForeground(int fd) {
+  const pid_t owner = tcgetpgrp(fd);
+  return owner <= 0 || owner == getpgrp();
+}
+
 bool TerminalModes::apply() {
   const termios modes = programModesFrom(userModes_);
-  int result;
-  do result = tcsetattr(fd_, TCSANOW, &modes);
-  while (result != 0 && errno == EINTR);
-  applied_ = result == 0;
+  // One try: in the background this stops the process (SIGTTOU), and what
+  // interrupts the stop (SIGCONT, SIGTERM) is for the caller to look at.
+  applied_ = tcsetattr(fd_, TCSANOW, &modes) == 0;
   return applied_;
 }
 
 void TerminalModes::restore() {
   if (!applied_) return;
+  applied_ = false;
+  if (!inForeground(fd_)) return;
   int result;
   do result = tcsetattr(fd_, TCSANOW, &userModes_);
   while (result != 0 && errno == EINTR);
-  applied_ = false;
 }
 
 }  // namespace qv

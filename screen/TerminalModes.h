@@ -10,6 +10,10 @@ namespace qv {
 // Ctrl+Z still raise their signals, Ctrl+\ is an ordinary key (28).
 termios programModesFrom(const termios& userModes);
 
+// Whether this process may use the terminal on `fd` now: it is in the
+// foreground, or the terminal is nobody's controlling terminal.
+bool inForeground(int fd);
+
 // Puts the saved modes back when it ends (RAII guard for the normal ways out).
 class TerminalModes {
  public:
@@ -21,6 +25,8 @@ class TerminalModes {
   // Sets the program's modes; false when the terminal refuses them.
   bool apply();
   // Sets the user's modes again; harmless when they are already in force.
+  // Not while another process group has the terminal (the program was put
+  // in the background): its owner has set the modes it wants.
   void restore();
 
  private:
