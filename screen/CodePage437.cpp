@@ -9,6 +9,7 @@ namespace {
 
 // Code 0 is shown as a blank; 1-31 and 127 are the glyphs the PC's character
 // generator drew for them, not control pictures.
+// clang-format off
 constexpr std::array<char32_t, 256> Glyphs = {
     // 0x00
     U'\u0020', U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
@@ -49,25 +50,26 @@ constexpr std::array<char32_t, 256> Glyphs = {
     U'\u2261', U'\u00B1', U'\u2265', U'\u2264', U'\u2320', U'\u2321', U'\u00F7', U'\u2248',
     U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u207F', U'\u00B2', U'\u25A0', U'\u00A0',
 };
+// clang-format on
 
 // Stand-ins for a terminal that cannot show the glyphs: box lines become
 // + - |, accented letters their base letter, blocks #, the rest '?'.
 constexpr std::string_view AsciiRows[16] = {
-    " ??????*?o?????*",  // 0x00
+    " ??????*?o?????*",   // 0x00
     "><|!?\?-|^v><L-^v",  // 0x10
-    " !\"#$%&'()*+,-./",
-    "0123456789:;<=>?",
-    "@ABCDEFGHIJKLMNO",
-    "PQRSTUVWXYZ[\\]^_",
-    "`abcdefghijklmno",
-    "pqrstuvwxyz{|}~?",  // 0x70, 127 is the house
-    "CueaaaaceeeiiiAA",  // 0x80
-    "EaAooouuyOUcLYPf",  // 0x90
+    " !\"#$%&'()*+,-./",  // 0x20
+    "0123456789:;<=>?",   // 0x30
+    "@ABCDEFGHIJKLMNO",   // 0x40
+    "PQRSTUVWXYZ[\\]^_",  // 0x50
+    "`abcdefghijklmno",   // 0x60
+    "pqrstuvwxyz{|}~?",   // 0x70, 127 is the house
+    "CueaaaaceeeiiiAA",   // 0x80
+    "EaAooouuyOUcLYPf",   // 0x90
     "aiounNao?--?\?!<>",  // 0xA0
-    "###|++++++|+++++",  // 0xB0
-    "++++-++++++++-++",  // 0xC0
-    "+++++++++++#####",  // 0xD0
-    "aBGpSsutFTOd?fen",  // 0xE0
+    "###|++++++|+++++",   // 0xB0
+    "++++-++++++++-++",   // 0xC0
+    "+++++++++++#####",   // 0xD0
+    "aBGpSsutFTOd?fen",   // 0xE0
     "=+><?\?/~o..?n2# ",  // 0xF0
 };
 

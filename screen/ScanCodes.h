@@ -7,10 +7,12 @@
 namespace qv {
 
 // The keys a terminal reports by escape sequence.
+// clang-format off
 enum class PcKey : std::uint8_t {
   Up, Down, Right, Left, Home, End, PageUp, PageDown, Insert, Delete,
   F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
 };
+// clang-format on
 
 enum class Modifier : std::uint8_t { None, Shift, Ctrl, Alt };
 
@@ -29,6 +31,7 @@ struct ModifiedScanCodes {
 };
 
 // Indexed by PcKey. Shift leaves the grey cursor keys unchanged on the PC.
+// clang-format off
 constexpr std::array<ModifiedScanCodes, 22> PcKeyScanCodes = {{
     {72, 72, 141, 152},   // Up
     {80, 80, 145, 160},   // Down
@@ -53,6 +56,7 @@ constexpr std::array<ModifiedScanCodes, 22> PcKeyScanCodes = {{
     {133, 135, 137, 139}, // F11
     {134, 136, 138, 140}, // F12
 }};
+// clang-format on
 
 constexpr std::uint8_t scanCodeOf(PcKey key, Modifier modifier = Modifier::None) {
   return PcKeyScanCodes[static_cast<std::size_t>(key)].with(modifier);

@@ -43,14 +43,10 @@ char32_t decodeOne(std::string_view bytes) {
     return static_cast<char32_t>(static_cast<unsigned char>(bytes[i]));
   };
   switch (bytes.size()) {
-    case 1:
-      return b(0);
-    case 2:
-      return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
-    case 3:
-      return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
-    default:
-      return 0xFFFFFFFF;
+    case 1: return b(0);
+    case 2: return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+    case 3: return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+    default: return 0xFFFFFFFF;
   }
 }
 
