@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Builds the Debian package from scratch, unpacks it into a scratch root,
+# checks that the program and its manual page are in it, and starts the
+# unpacked program once on a pseudo-terminal: the title screen must appear and
+# X must end it with exit status 0.
+#
+#   tools/package-check.sh            (build directory: build-package)
+#   BUILD=somewhere tools/package-check.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+BUILD=${BUILD:-build-package}
+JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+
+fail() {
+  echo "package-check: $*" >&2
+  exit 1
+}
+
+for tool in cmake cpack dpkg dpkg-deb python3; do
+  command -v "$tool" >/dev/null || fail "$tool is needed"
+done
+
+echo "== build ($BUILD, Release, no tests)"
+cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DQUORVANDELITE_TESTS=OFF >/dev/null
+cmake --build "$BUILD" -j "$JOBS" >/dev/null
+
+echo "== cpack -G DEB"
+rm -f "$BUILD"/quorvandelite_*.deb
+(cd "$BUILD" && cpack -G DEB >/dev/null)
+debs=("$BUILD"/quorvandelite_*.deb)
+[ -f "${debs[0]}" ] || fail "cpack made no quorvandelite_*.deb in $BUILD"
+[ "${#debs[@]}" -eq 1 ] || fail "more than one package in $BUILD: ${debs[*]}"
+deb=${debs[0]}
+echo "$deb"
+
+field() { dpkg-deb --field "$deb" "$1"; }
+[ "$(field Package)" = quorvandelite ] || fail "Package is '$(field Package)'"
+[ "$(field Section)" = utils ] || fail "Section is '$(field Section)'"
+[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+depends=$(field Depends)
+for library in libc6 libstdc++6 libtinfo6; do
+  [[ $depends == *"$library"* ]] || fail "Depends lacks $library: '$depends'"
+done
+
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+dpkg -x "$deb" "$root"
+
+program=$root/usr/bin/quorvandelite
+[ -x "$program" ] || fail "no executable usr/bin/quorvandelite in the package"
+man_page=$(find "$root/usr/share/man/man1" -name 'quorvandelite.1*' -print -quit 2>/dev/null || true)
+[ -n "$man_page" ] || fail "no manual page usr/share/man/man1/quorvandelite.1* in the package"
+if command -v man >/dev/null; then
+  man -l "$man_page" 2>/dev/null | grep -q "EXIT STATUS" || fail "the manual page does not render"
+fi
+echo "contents: ${program#"$root"} ${man_page#"$root"}"
+
+echo "== the unpacked program on a pseudo-terminal"
+python3 - "$program" <<'EOF'
+# Starts the program on an 80 x 25 pseudo-terminal, waits for the title
+# screen, presses X and wants exit status 0.
+import fcntl, os, pty, select, struct, sys, termios, time
+
+program = sys.argv[1]
+env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
+
+pid, master = pty.fork()
+if pid == 0:
+    fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    os.execve(program, [program], env)
+
+def read_until(wanted, seconds):
+    output = b""
+    deadline = time.monotonic() + seconds
+    while not wanted(output) and time.monotonic() < deadline:
+        ready, _, _ = select.select([master], [], [], 0.1)
+        if ready:
+            try:
+                chunk = os.read(master, 65536)
+            except OSError:  # the program has closed its side
+                break
+            if not chunk:
+                break
+            output += chunk
+    return output
+
+# The renderer may move over blanks instead of writing them, so the two
+# words of the title are looked for one by one.
+def shows_title(output):
+    return b"QUORVANDELITE" in output and b"CALCULATOR" in output
+
+output = read_until(shows_title, 10)
+if not shows_title(output):
+    os.kill(pid, 9)
+    os.waitpid(pid, 0)
+    sys.exit("package-check: no title screen within 10 s; the program wrote %d bytes" % len(output))
+
+os.write(master, b"x")
+deadline = time.monotonic() + 10
+while True:
+    read_until(lambda _: False, 0.1)  # keep the pty drained
+    done, status = os.waitpid(pid, os.WNOHANG)
+    if done:
+        break
+    if time.monotonic() > deadline:
+        os.kill(pid, 9)
+        os.waitpid(pid, 0)
+        sys.exit("package-check: the program did not end within 10 s of X")
+
+if os.WIFSIGNALED(status):
+    sys.exit("package-check: the program was killed by signal %d" % os.WTERMSIG(status))
+if os.WEXITSTATUS(status) != 0:
+    sys.exit("package-check: the program ended with exit status %d" % os.WEXITSTATUS(status))
+print("title shown, X ended it with exit status 0")
+EOF
+
+echo "== package check passed"
