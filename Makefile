@@ -6,7 +6,7 @@ FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: run build test test-sanitize fuzz bench format format-check clean
+.PHONY: run build test test-sanitize fuzz bench clean
 
 run: build
 	@$(BUILD)/app/quorvandelite
@@ -28,6 +28,19 @@ test-sanitize:
 	@cmake -S . -B $(ASAN_BUILD) -DQUORVANDELITE_TESTS=ON -DQUORVANDELITE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The libFuzzer targets, FUZZ_SECONDS each (clang).
+FUZZ_SECONDS ?= 30
+fuzz:
+	@tools/ensure-packages.sh all
+	@tools/run-fuzzers.sh $(FUZZ_SECONDS)
+
+# Google Benchmark of the number texts and of the longest schedule.
+bench:
+	@tools/ensure-packages.sh all
+	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUORVANDELITE_BENCH=ON -DQUORVANDELITE_TESTS=OFF >/dev/null
+	@cmake --build build-bench -j $(JOBS) --target quorvandelite_bench
+	@build-bench/bench/quorvandelite_bench
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) build-bench
