@@ -97,7 +97,8 @@ std::unique_ptr<PosixTerminal> PosixTerminal::open(std::string& whyNot) {
     return nullptr;
   }
   setup.bell = terminfo::text("bel");
-  if (setup.bell.empty()) setup.bell = "\a";
+  // Built from a char: g++ 12 warns falsely (-Wrestrict) on the literal.
+  if (setup.bell.empty()) setup.bell = std::string(1, '\a');
   setup.utf8 = localeIsUtf8();
 
   std::unique_ptr<PosixTerminal> terminal(new PosixTerminal(std::move(setup)));
