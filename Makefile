@@ -6,7 +6,7 @@ FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: run build test test-sanitize fuzz bench clean
+.PHONY: run build test test-sanitize fuzz bench screenshots package-check format format-check clean
 
 run: build
 	@$(BUILD)/app/quorvandelite
@@ -42,5 +42,23 @@ bench:
 	@cmake --build build-bench -j $(JOBS) --target quorvandelite_bench
 	@build-bench/bench/quorvandelite_bench
 
+# The pictures of docs/, from scripted sessions on the headless terminal.
+screenshots:
+	@tools/ensure-packages.sh run
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target quorvandelite_screenshots
+	@$(BUILD)/tools/quorvandelite_screenshots docs
+
+# Builds the Debian package and tries the unpacked program on a pseudo-terminal.
+package-check:
+	@tools/ensure-packages.sh all
+	@tools/package-check.sh
+
+format-check:
+	@tools/format-check.sh
+
+format:
+	@tools/format-check.sh --fix
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) build-bench
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) build-bench build-package
