@@ -21,9 +21,8 @@ void drawHeadingBox(Session& s) {
   const LocationNumber at = Location::EntryHeading;
   auto row = [&](std::int16_t r, std::int16_t left, const Text& inner, std::int16_t right) {
     moveCursor(screen, r, HeadingColumn, at);
-    printText(s.console,
-              joinTexts(screen, joinTexts(screen, charText(screen, left, at), inner, at),
-                        charText(screen, right, at), at));
+    printText(s.console, joinTexts(screen, joinTexts(screen, charText(screen, left, at), inner, at),
+                                   charText(screen, right, at), at));
     endLine(screen);
   };
   row(2, 201, repeatChar(screen, HeadingInnerWidth, 205, at), 187);

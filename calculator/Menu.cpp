@@ -42,9 +42,7 @@ ProgramState runMenu(Session& s) {
     case 2: return ProgramState::Override;
     case 3: return ProgramState::RestartPrompt;
     case 4: return ProgramState::End;
-    default:
-      s.menuFromHeading = true;
-      return ProgramState::Menu;
+    default: s.menuFromHeading = true; return ProgramState::Menu;
   }
 }
 

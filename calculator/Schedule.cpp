@@ -18,7 +18,8 @@ void computeMonth(Session& s) {
   CalculatorState& st = s.state;
   st.monthInterestCents = store(s, Number(st.balanceCents) * st.terms.monthlyRate);
   check(s, Location::MonthInterestProduct);
-  st.monthInterestCents = store(s, integerPart(Number(InterestRoundingAddend) + st.monthInterestCents));
+  st.monthInterestCents =
+      store(s, integerPart(Number(InterestRoundingAddend) + st.monthInterestCents));
   check(s, Location::MonthInterestRounded);
 
   const bool lastMonth = isEqual(s, st.month, st.terms.months);

@@ -15,8 +15,8 @@ constexpr std::int16_t TopLeft = 201, Horizontal = 205, TopRight = 187;
 constexpr std::int16_t Vertical = 186, BottomLeft = 200, BottomRight = 188;
 
 constexpr std::int16_t BoxColumn = 18, BoxRightColumn = 59;
-constexpr std::int16_t Black = 0, LightBlue = 9, LightGreen = 10, LightCyan = 11,
-                       LightRed = 12, Yellow = 14, White = 15, LightBlueBlinking = 25;
+constexpr std::int16_t Black = 0, LightBlue = 9, LightGreen = 10, LightCyan = 11, LightRed = 12,
+                       Yellow = 14, White = 15, LightBlueBlinking = 25;
 
 constexpr float PollsPerClockUpdate = 1000;
 
@@ -49,8 +49,10 @@ void printPiece(Session& s, std::int16_t row, std::int16_t column, std::int16_t 
 
 Text edgeLine(Session& s, std::int16_t left, std::int16_t right, LocationNumber at) {
   TextScreen& screen = s.console.screen;
-  return joinTexts(screen, joinTexts(screen, charText(screen, left, at), repeatChar(screen, 40, Horizontal, at), at),
-                   charText(screen, right, at), at);
+  return joinTexts(
+      screen,
+      joinTexts(screen, charText(screen, left, at), repeatChar(screen, 40, Horizontal, at), at),
+      charText(screen, right, at), at);
 }
 
 template <std::size_t N>

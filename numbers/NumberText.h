@@ -24,6 +24,7 @@ struct MaskState {
 void startMask(MaskState& state, const Text& mask);
 
 // The next field of the mask in force, filled with the value.
-Text maskedNumberText(TextScreen& screen, MaskState& state, Extended value, LocationNumber location);
+Text maskedNumberText(TextScreen& screen, MaskState& state, Extended value,
+                      LocationNumber location);
 
 }  // namespace qv

@@ -17,7 +17,8 @@ Text twoDigits(int value) {
 
 Text dateText(const LocalTime& now) {
   const Text century = now.year < 2000 ? "19" : "20";
-  return twoDigits(now.month) + "-" + twoDigits(now.day) + "-" + century + twoDigits(now.year % 100);
+  return twoDigits(now.month) + "-" + twoDigits(now.day) + "-" + century +
+         twoDigits(now.year % 100);
 }
 
 Text timeText(const LocalTime& now) {
@@ -34,8 +35,12 @@ LocalTime systemLocalTime() {
   gettimeofday(&tv, nullptr);
   std::tm parts{};
   localtime_r(&tv.tv_sec, &parts);
-  return LocalTime{parts.tm_year + 1900, parts.tm_mon + 1,   parts.tm_mday,
-                   parts.tm_hour,        parts.tm_min,       parts.tm_sec,
+  return LocalTime{parts.tm_year + 1900,
+                   parts.tm_mon + 1,
+                   parts.tm_mday,
+                   parts.tm_hour,
+                   parts.tm_min,
+                   parts.tm_sec,
                    static_cast<int>(tv.tv_usec / 10000)};
 }
 

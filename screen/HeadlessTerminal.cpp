@@ -64,9 +64,7 @@ void HeadlessTerminal::waitForKeys(KeyQueue& keys, WaitMode mode, std::chrono::m
         now_ = step.time;
         script_.pop_front();
         continue;
-      case StepKind::HangUp:
-        script_.pop_front();
-        endProgram();
+      case StepKind::HangUp: script_.pop_front(); endProgram();
     }
   }
 }

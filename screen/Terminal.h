@@ -14,7 +14,7 @@ namespace qv {
 using KeyQueue = std::deque<Key>;
 
 enum class WaitMode {
-  Poll,         // return after the timeout, or as soon as keys arrived
+  Poll,             // return after the timeout, or as soon as keys arrived
   UntilKeyOrBreak,  // no timeout; also return when the break flag is raised
 };
 

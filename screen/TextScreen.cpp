@@ -130,7 +130,8 @@ Text joinTexts(TextScreen& screen, const Text& left, const Text& right, Location
 
 Text rowText(const TextScreen& screen, int row) {
   Text text;
-  for (const ScreenCell& cell : screen.cells[row - 1]) text.push_back(static_cast<char>(cell.character));
+  for (const ScreenCell& cell : screen.cells[row - 1])
+    text.push_back(static_cast<char>(cell.character));
   return text;
 }
 

@@ -98,7 +98,8 @@ TEST_F(LoanSessionTest, ThreeHundredSixtyMonthsPagedToTheTotals) {
   session.send("1\r");
   for (int page = 1; page <= 20; ++page) {
     const std::string lastMonth = " " + std::to_string(page * 18) + " ";
-    ASSERT_TRUE(session.waitForText(22, 1, lastMonth)) << "page " << page << ": |" << session.rowText(22) << "|";
+    ASSERT_TRUE(session.waitForText(22, 1, lastMonth))
+        << "page " << page << ": |" << session.rowText(22) << "|";
     if (page == 20) {
       EXPECT_EQ(session.text(22, 1, 17), " 360        0.00 ");
     }

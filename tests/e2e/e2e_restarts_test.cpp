@@ -32,7 +32,8 @@ TEST(RestartsTest, AThousandStartsOverKeepMemoryAndStackFlat) {
     ASSERT_TRUE(session.waitUntil([&] {
       return session.text(1, 1, static_cast<int>(summary.size())) == summary &&
              session.text(13, 1, 2) == "? ";
-    })) << "round " << round << ": |" << session.rowText(1) << "|";
+    })) << "round "
+        << round << ": |" << session.rowText(1) << "|";
     if (round == 0) {
       rssAfterFirst = statusKiB(session.pid(), "VmRSS");
       stackAfterFirst = statusKiB(session.pid(), "VmStk");

@@ -60,7 +60,8 @@ TEST(LoanEntry, PaymentLineAndSummary) {
       {"10000", "-8", "12", " $    10000 FOR 12 MONTHS AT 8 PERCENT", " 869.89"},
       {"10000", "10", "12.5", " $    10000 FOR 12 MONTHS AT 10 PERCENT", " 879.16"},
       {"10000", "10", "13.5", " $    10000 FOR 14 MONTHS AT 10 PERCENT", " 759.74"},
-      {"99999999.9", "10", "12", " $    99999999 FOR 12 MONTHS AT 10 PERCENT", " 8791588.640000001"},
+      {"99999999.9", "10", "12", " $    99999999 FOR 12 MONTHS AT 10 PERCENT",
+       " 8791588.640000001"},
   };
   for (const Case& c : cases) {
     CalculatorRun run;
@@ -132,9 +133,9 @@ TEST(Menu, ChoicesDispatchByTheRoundedNumber) {
     Then then;
   };
   const Case cases[] = {
-      {"1.4", Then::Schedule}, {"1.5", Then::Override},  {"2.5", Then::Override},
-      {"3.5", Then::Ended},    {"4.5", Then::Ended},     {"0.5", Then::MenuAgain},
-      {"-3", Then::MenuAgain}, {"5", Then::MenuAgain},   {"", Then::MenuAgain},
+      {"1.4", Then::Schedule}, {"1.5", Then::Override}, {"2.5", Then::Override},
+      {"3.5", Then::Ended},    {"4.5", Then::Ended},    {"0.5", Then::MenuAgain},
+      {"-3", Then::MenuAgain}, {"5", Then::MenuAgain},  {"", Then::MenuAgain},
       {"4", Then::Ended},
   };
   for (const Case& c : cases) {
@@ -193,7 +194,7 @@ TEST(Override, NewPaymentShowsInTheScheduleHeading) {
   };
   const Case cases[] = {
       {"2\r500\r1\r", "        MONTHLY PAYMENT IS $  500"},
-      {"2\r500\r7\r1\r", "        MONTHLY PAYMENT IS $  500"},  // invalid choice keeps it
+      {"2\r500\r7\r1\r", "        MONTHLY PAYMENT IS $  500"},    // invalid choice keeps it
       {"2\r0\r1\r", "       REMAINING      -----INTEREST-----"},  // no payment line
       {"2\r-12.345\r1\r", "        MONTHLY PAYMENT IS $ -12.345"},
   };
@@ -229,9 +230,9 @@ TEST(RestartPrompt, StartOverShowsTheTitleOnBlueAndASecondLoanFromScratch) {
   run.script().type(loan("10000", "10", "12") + "3\rr");
   ASSERT_EQ(run.run(), Outcome::WaitingForKeys);
   EXPECT_EQ(run.row(15).substr(26, 24), "QUORVANDELITE CALCULATOR");
-  EXPECT_EQ(run.attribute(1, 1), WhiteOnBlue);          // the first clear
-  EXPECT_EQ(run.attribute(5, 18), 0x09);                // drawn pieces on black
-  EXPECT_EQ(run.screen().currentColors.border, 0);      // the first colour setting
+  EXPECT_EQ(run.attribute(1, 1), WhiteOnBlue);      // the first clear
+  EXPECT_EQ(run.attribute(5, 18), 0x09);            // drawn pieces on black
+  EXPECT_EQ(run.screen().currentColors.border, 0);  // the first colour setting
 
   CalculatorRun second;
   second.script().type(loan("10000", "10", "12") + "2\r500\r3\rR" + loan("1000", "5", "12"));

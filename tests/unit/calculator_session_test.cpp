@@ -10,16 +10,16 @@ namespace {
 TEST(FullSession, EveryScreenFromTitleToTheEnd) {
   CalculatorRun run;
   run.script()
-      .type("a ")            // a dropped key, then on
+      .type("a ")                // a dropped key, then on
       .type("10900\b\b\b000\r")  // a typing mistake taken back
       .type("10\r12\r")
-      .type("7\r")           // not a choice: the menu again
-      .type("2\r900\r")      // the override
-      .type("1\r")           // the schedule: one page, then its totals
+      .type("7\r")       // not a choice: the menu again
+      .type("2\r900\r")  // the override
+      .type("1\r")       // the schedule: one page, then its totals
       .press(scanKey(ScanCode::F1))
       .type("k")
-      .type("3\r")           // the restart prompt
-      .type("zR")            // z is dropped, R starts over
+      .type("3\r")  // the restart prompt
+      .type("zR")   // z is dropped, R starts over
       .type(" 1000\r5\r12\r")
       .type("4\r");
   EXPECT_EQ(run.run(), Outcome::Ended);

@@ -31,9 +31,9 @@ TEST(TitleScreen, DrawsBoxesCreditsTitleAndPromptInTheirColours) {
     int row, column, length, foreground;
   };
   const Piece pieces[] = {
-      {5, 18, 42, 9},  {6, 28, 21, 15}, {7, 23, 33, 10}, {8, 23, 33, 14},  {9, 22, 27, 11},
-      {10, 18, 42, 9}, {13, 18, 42, 12}, {14, 22, 34, 10}, {15, 27, 24, 25}, {16, 18, 42, 12},
-      {21, 15, 47, 14},
+      {5, 18, 42, 9},   {6, 28, 21, 15},  {7, 23, 33, 10},  {8, 23, 33, 14},
+      {9, 22, 27, 11},  {10, 18, 42, 9},  {13, 18, 42, 12}, {14, 22, 34, 10},
+      {15, 27, 24, 25}, {16, 18, 42, 12}, {21, 15, 47, 14},
   };
   for (const Piece& p : pieces) {
     for (int c = p.column; c < p.column + p.length; ++c)
@@ -88,8 +88,10 @@ TEST(TitleScreen, SpaceGoesOnXEndsOtherKeysAreDropped) {
       {"A then space", {characterKey('A'), characterKey(' ')}, Outcome::WaitingForKeys, true},
       {"X", {characterKey('X')}, Outcome::Ended, false},
       {"x", {characterKey('x')}, Outcome::Ended, false},
-      {"Y, Enter, arrow", {characterKey('Y'), characterKey(13), scanKey(ScanCode::Up)},
-       Outcome::WaitingForKeys, false},
+      {"Y, Enter, arrow",
+       {characterKey('Y'), characterKey(13), scanKey(ScanCode::Up)},
+       Outcome::WaitingForKeys,
+       false},
   };
   for (const Case& c : cases) {
     CalculatorRun run;

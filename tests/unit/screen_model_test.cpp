@@ -217,8 +217,9 @@ TEST(Texts, BuildersAndLimits) {
   TextScreen screen;
   EXPECT_EQ(repeatChar(screen, 80, 95, 0), filled(80, '_'));
   EXPECT_EQ(repeatChar(screen, 0, 205, 0), "");
-  const Text top = joinTexts(screen, joinTexts(screen, charText(screen, 201, 0), repeatChar(screen, 31, 205, 0), 0),
-                             charText(screen, 187, 0), 0);
+  const Text top = joinTexts(
+      screen, joinTexts(screen, charText(screen, 201, 0), repeatChar(screen, 31, 205, 0), 0),
+      charText(screen, 187, 0), 0);
   EXPECT_EQ(top.size(), 33u);
   EXPECT_EQ(codeAt(top, 0), 201);
   EXPECT_EQ(codeAt(top, 32), 187);
