@@ -10,11 +10,6 @@ namespace {
 constexpr std::uint8_t WhiteOnBlue = 0x1F;
 constexpr std::uint8_t GreyOnBlack = 0x07;
 
-// Space at the title, then the three answers of the entry screen.
-std::string loan(const std::string& amount, const std::string& rate, const std::string& months) {
-  return " " + amount + Enter + rate + Enter + months + Enter;
-}
-
 const std::string Menu[] = {
     "",
     "ENTER YOUR NEXT ACTION PLEASE ::::::::",

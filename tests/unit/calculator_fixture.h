@@ -48,4 +48,10 @@ class CalculatorRun {
 // Enter, as typed.
 inline constexpr const char* Enter = "\r";
 
+// Space at the title, then the three answers of the entry screen.
+inline std::string loan(const std::string& amount, const std::string& rate,
+                        const std::string& months) {
+  return " " + amount + Enter + rate + Enter + months + Enter;
+}
+
 }  // namespace qv::testing

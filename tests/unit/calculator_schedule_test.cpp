@@ -8,10 +8,6 @@
 namespace qv::testing {
 namespace {
 
-std::string loan(const std::string& amount, const std::string& rate, const std::string& months) {
-  return " " + amount + Enter + rate + Enter + months + Enter;
-}
-
 // A table row as the mask lays it out: the month, then three 12-character
 // money fields from column 6.
 std::string tableRow(int month, double balance, double interest, double toDate) {
