@@ -60,6 +60,36 @@ int pcColor(const VTermColor& color, bool bold, int defaultColor) {
   return found == std::end(PcPalette) ? -1 : static_cast<int>(found - std::begin(PcPalette));
 }
 
+// The child of the harness, already leading the session on the terminal:
+// starts the program in a process group of its own in the foreground, tells
+// the harness its pid, and ends as the program ends. Only calls that are safe
+// between fork and exec.
+[[noreturn]] void runAsShellJob(char* const argv[], char* const envp[], int reportFd) {
+  const pid_t job = ::fork();
+  if (job < 0) ::_exit(126);
+  if (job == 0) {
+    ::setpgid(0, 0);
+    ::signal(SIGTTOU, SIG_IGN);
+    ::tcsetpgrp(STDIN_FILENO, ::getpid());
+    ::signal(SIGTTOU, SIG_DFL);
+    ::execve(argv[0], argv, envp);
+    ::_exit(127);
+  }
+  ::setpgid(job, job);
+  // The shell outlives a hang-up, so that the program's own status is seen.
+  ::signal(SIGHUP, SIG_IGN);
+  [[maybe_unused]] const ssize_t written = ::write(reportFd, &job, sizeof job);
+  ::close(reportFd);
+  int status = 0;
+  while (::waitpid(job, &status, 0) < 0) {
+    if (errno != EINTR) ::_exit(126);
+  }
+  if (WIFEXITED(status)) ::_exit(WEXITSTATUS(status));
+  ::signal(WTERMSIG(status), SIG_DFL);
+  ::kill(::getpid(), WTERMSIG(status));
+  ::_exit(128 + WTERMSIG(status));
+}
+
 }  // namespace
 
 struct EmulatorEvents {
@@ -112,6 +142,7 @@ PtySession::PtySession(SessionOptions options) : rows_(options.rows), columns_(o
 
 PtySession::~PtySession() {
   if (pid_ > 0 && !waitStatus_) {
+    if (programPid_ != pid_) ::kill(programPid_, SIGKILL);
     ::kill(pid_, SIGKILL);
     reap(true);
   }
@@ -140,6 +171,8 @@ void PtySession::start(const SessionOptions& options) {
   for (const std::string& entry : options.environment)
     envp.push_back(const_cast<char*>(entry.c_str()));
   envp.push_back(nullptr);
+  int report[2] = {-1, -1};
+  if (options.asShellJob && ::pipe2(report, O_CLOEXEC) < 0) fail("pipe");
 
   pid_ = ::fork();
   if (pid_ < 0) fail("fork");
@@ -153,8 +186,20 @@ void PtySession::start(const SessionOptions& options) {
     // A new session with the pseudo-terminal as its controlling terminal.
     const int slave = ::dup(slave_);
     if (slave < 0 || ::login_tty(slave) < 0) ::_exit(126);
+    if (options.asShellJob) runAsShellJob(argv.data(), envp.data(), report[1]);
     ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
+  }
+  programPid_ = pid_;
+  if (options.asShellJob) {
+    ::close(report[1]);
+    pid_t job = -1;
+    ssize_t got;
+    do {
+      got = ::read(report[0], &job, sizeof job);
+    } while (got < 0 && errno == EINTR);
+    if (got == static_cast<ssize_t>(sizeof job)) programPid_ = job;
+    ::close(report[0]);
   }
   pidFd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
 }
@@ -174,7 +219,7 @@ void PtySession::send(std::string_view bytes) {
 }
 
 void PtySession::sendSignal(int signal) {
-  if (pid_ > 0 && !waitStatus_) ::kill(pid_, signal);
+  if (programPid_ > 0 && !waitStatus_) ::kill(programPid_, signal);
 }
 
 void PtySession::resize(int rows, int columns) {

@@ -34,6 +34,11 @@ struct SessionOptions {
                                           "PATH=/usr/bin:/bin"};
   // Shown on the terminal before the program starts, as if left by a shell.
   std::string initialScreen;
+  // Runs the program as the foreground job of a minimal shell that leads the
+  // session, as a login shell would. Only then can Ctrl+Z stop it: the kernel
+  // drops stop signals for a process group with no parent in its session.
+  // The shell waits for the program and ends with its status.
+  bool asShellJob = false;
 };
 
 // One cell as the terminal shows it, with colours as IBM PC colour numbers.
@@ -85,8 +90,8 @@ class PtySession {
   // Everything the program wrote, in order.
   const std::string& output() const { return output_; }
 
-  // The process.
-  pid_t pid() const { return pid_; }
+  // The process: the program itself, also when it runs under the shell.
+  pid_t pid() const { return programPid_; }
   bool exited() const { return waitStatus_.has_value(); }
   std::optional<int> waitStatus() const { return waitStatus_; }
   // The terminal's modes before the program started, and now (read through
@@ -107,7 +112,8 @@ class PtySession {
   int master_ = -1;
   int slave_ = -1;  // kept open so the modes can still be read after the end
   int pidFd_ = -1;
-  pid_t pid_ = -1;
+  pid_t pid_ = -1;         // the process reaped: the program, or its shell
+  pid_t programPid_ = -1;  // the program, which receives the signals
   std::optional<int> waitStatus_;
   termios modesAtStart_{};
   VTerm* vterm_ = nullptr;

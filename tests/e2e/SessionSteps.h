@@ -1,0 +1,174 @@
+#pragma once
+// Steps that whole-session tests share: typing a line and waiting for its
+// row, waiting on conditions that no output announces, the state of the
+// process, and what every end must leave behind.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <fstream>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/Glyphs.h"
+#include "tests/e2e/ProgramSession.h"
+
+namespace qv::e2e {
+
+constexpr const char* EnterKey = "\r";
+constexpr const char* BackspaceKey = "\x7f";  // what a terminal's Backspace key sends
+constexpr const char* BreakKey = "\x03";      // Ctrl+C
+constexpr const char* SuspendKey = "\x1a";    // Ctrl+Z
+
+inline bool rowStartsWith(const PtySession& session, int row, const std::string& text) {
+  return session.text(row, 1, static_cast<int>(codePoints(text).size())) == text;
+}
+
+// Waits for a condition that may come true without any output (a process
+// stopping, for one): looks again every few milliseconds until the deadline.
+inline bool waitQuietly(PtySession& session, const std::function<bool()>& condition,
+                        milliseconds timeout = DefaultTimeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!session.waitUntil(condition, milliseconds{5})) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+  }
+  return true;
+}
+
+// The state letter of /proc/<pid>/stat: R, S, T (stopped), Z, ...; '?' once
+// the process is gone.
+inline char processState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return '?';
+  const std::size_t close = line.rfind(')');
+  return close == std::string::npos || close + 2 >= line.size() ? '?' : line[close + 2];
+}
+
+// The terminal after the program has ended (or stopped) and left it to the
+// shell: the cursor shown, never the alternate screen, the user's modes.
+inline void expectTerminalPutBack(const PtySession& session) {
+  EXPECT_TRUE(session.cursorVisible()) << "cursor left hidden";
+  EXPECT_FALSE(session.altScreenEverUsed());
+  const std::optional<termios> modes = session.currentModes();
+  ASSERT_TRUE(modes.has_value());
+  EXPECT_TRUE(sameModes(*modes, session.modesAtStart())) << "terminal modes not put back";
+}
+
+// The end of a session: status 0 and the terminal put back.
+inline void expectCleanEnd(PtySession& session) {
+  EXPECT_EQ(describeWaitStatus(session.waitForExit()), "exit status 0");
+  expectTerminalPutBack(session);
+}
+
+inline bool waitForTitleScreen(PtySession& session) {
+  return session.waitUntil([&] { return showsTitle(session); });
+}
+
+// Sends keys and waits until `row` begins with `expected`.
+inline ::testing::AssertionResult typeAndSee(PtySession& session, const std::string& keys, int row,
+                                             const std::string& expected) {
+  session.send(keys);
+  if (session.waitUntil([&] { return rowStartsWith(session, row, expected); }))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "after " << ::testing::PrintToString(keys) << " row " << row << " shows |"
+         << session.rowText(row) << "|, wanted it to start |" << expected << "|";
+}
+
+// One step on the way to a screen: keys, then the row that shows they were
+// taken.
+struct Waypoint {
+  std::string keys;
+  int row;
+  std::string expected;
+};
+
+// A screen of the program where it waits, and how to get there from the
+// start. The loan is 1000 at 12 percent over 36 months: two full pages.
+struct Place {
+  const char* name;
+  std::vector<Waypoint> path;
+  bool typing;                  // waiting in the line editor, not for a single key
+  int cursorRow, cursorColumn;  // the program's cursor while it waits there
+};
+
+inline const std::string RestartLine = std::string(26, ' ') + " <R>estart  <D>os";
+
+inline std::vector<Waypoint> pathTo(std::initializer_list<Waypoint> tail, bool throughMenu) {
+  std::vector<Waypoint> path = {{" ", 9, "AMOUNT OF THE LOAN   $ ? "}};
+  if (throughMenu) path.push_back({"1000\r12\r36\r", 13, "? "});
+  path.insert(path.end(), tail);
+  return path;
+}
+
+inline const Place TitlePlace{"title", {}, false, 20, 1};
+inline const Place AmountTyping{
+    "amount half typed", pathTo({{"12", 9, "AMOUNT OF THE LOAN   $ ? 12"}}, false), true, 9, 28};
+inline const Place MenuPlace{"menu", pathTo({}, true), true, 13, 3};
+inline const Place PageBreak{"page break", pathTo({{"1\r", 22, " 18 "}}, true), false, 23, 1};
+inline const Place TotalsWait{
+    "totals",
+    pathTo({{"1\r", 22, " 18 "}, {" ", 22, " 36 "}, {" ", 12, "PRESS ANY KEY TO CONTINUE "}}, true),
+    false, 13, 1};
+inline const Place RestartPrompt{"restart prompt", pathTo({{"3\r", 17, RestartLine}}, true), false,
+                                 18, 1};
+
+// Starts at the title screen and walks to `place`.
+inline ::testing::AssertionResult goTo(PtySession& session, const Place& place) {
+  if (!waitForTitleScreen(session))
+    return ::testing::AssertionFailure()
+           << "no title screen; row 21 |" << session.rowText(21) << "|";
+  for (const Waypoint& step : place.path) {
+    ::testing::AssertionResult taken = typeAndSee(session, step.keys, step.row, step.expected);
+    if (!taken) return taken << " (on the way to the " << place.name << ")";
+  }
+  // The line editor shows the cursor once it waits; the single-key waits
+  // hide it.
+  if (!session.waitUntil([&] { return session.cursorVisible() == place.typing; }))
+    return ::testing::AssertionFailure() << "the cursor is wrong at the " << place.name;
+  return ::testing::AssertionSuccess();
+}
+
+// A screen as it stands, to compare with later. Where a hidden cursor
+// stands is no one's business.
+struct ScreenState {
+  Picture characters, foreground, background;
+  int cursorRow, cursorColumn;
+  bool cursorShown;
+};
+
+inline ScreenState screenState(const PtySession& session) {
+  return {picture(session),    foregroundMap(session), backgroundMap(session),
+          session.cursorRow(), session.cursorColumn(), session.cursorVisible()};
+}
+
+// The same screen after the program has ended there: the cursor shown
+// where the program had it.
+inline ScreenState leftForTheShell(ScreenState state, const Place& place) {
+  state.cursorRow = place.cursorRow;
+  state.cursorColumn = place.cursorColumn;
+  state.cursorShown = true;
+  return state;
+}
+
+inline std::string stateDifference(const ScreenState& actual, const ScreenState& wanted) {
+  std::string difference = pictureDifference(actual.characters, wanted.characters) +
+                           pictureDifference(actual.foreground, wanted.foreground) +
+                           pictureDifference(actual.background, wanted.background);
+  auto describe = [](const ScreenState& state) {
+    return state.cursorShown ? "shown at " + std::to_string(state.cursorRow) + "," +
+                                   std::to_string(state.cursorColumn)
+                             : std::string("hidden");
+  };
+  if (describe(actual) != describe(wanted))
+    difference += "cursor " + describe(actual) + ", wanted " + describe(wanted) + "\n";
+  return difference;
+}
+
+inline bool sameScreen(const ScreenState& actual, const ScreenState& wanted) {
+  return stateDifference(actual, wanted).empty();
+}
+
+}  // namespace qv::e2e
