@@ -29,7 +29,7 @@ void checkBreak(Console& console);
 void printText(Console& console, const Text& text);
 
 // The oldest waiting keystroke as text (one or two characters), or the empty
-// text when none is waiting. Never waits longer than PollWait.
+// text when none is waiting. An empty poll takes PollWait on average.
 Text pollKey(Console& console);
 
 // The next keystroke, waiting as long as it takes; a break request is acted

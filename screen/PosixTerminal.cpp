@@ -5,10 +5,12 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "screen/BreakFlag.h"
 #include "screen/Terminfo.h"
@@ -57,10 +59,25 @@ KeyTable keyTableForTerminal() {
   return table;
 }
 
+// An empty poll costs one wake-up of the process, and on a virtual machine
+// the wake-up alone costs about 1 % of a core at 1000 polls a second. So a
+// poll that finds no key watches the input for this many poll times in one
+// wait, and the calls that the quiet time covered return at once without
+// looking again: the flow still sees one empty poll per poll time, and a key
+// still ends the wait the moment it arrives.
+constexpr int PollsPerWait = 10;
+
 // The whole milliseconds from `now` to `until` (both in whole milliseconds,
 // so a wait that is not yet over is at least 1).
 int millisecondsUntil(DecoderTime now, DecoderTime until) {
   return until <= now ? 0 : static_cast<int>((until - now).count());
+}
+
+// The cells as bytes: every empty poll compares the whole grid, and a byte
+// compare of it is several times cheaper than one cell at a time.
+static_assert(std::has_unique_object_representations_v<ScreenCell>);
+bool sameCells(const TextScreen& left, const TextScreen& right) {
+  return std::memcmp(left.cells.data(), right.cells.data(), sizeof left.cells) == 0;
 }
 
 }  // namespace
@@ -176,7 +193,7 @@ void PosixTerminal::flush() {
 }
 
 void PosixTerminal::present(const TextScreen& screen, bool cursorShown) {
-  const bool same = cursorShown == lastCursorShown_ && screen.cells == lastModel_.cells &&
+  const bool same = cursorShown == lastCursorShown_ && sameCells(screen, lastModel_) &&
                     screen.cursorRow == lastModel_.cursorRow &&
                     screen.cursorColumn == lastModel_.cursorColumn &&
                     screen.currentColors.border == lastModel_.currentColors.border;
@@ -237,10 +254,16 @@ void PosixTerminal::readInput(KeyQueue& keys) {
 void PosixTerminal::waitForKeys(KeyQueue& keys, WaitMode mode, std::chrono::milliseconds timeout) {
   flush();
   if (inputGone_) endProgram();
+  if (mode == WaitMode::Poll && quietPolls_ > 0) {
+    --quietPolls_;
+    return;
+  }
+  quietPolls_ = 0;
   const std::size_t before = keys.size();
-  const DecoderTime limit = monotonicNow() + timeout;
+  const DecoderTime start = monotonicNow();
+  const int pollsInWait = mode == WaitMode::Poll && timeout.count() > 0 ? PollsPerWait : 1;
+  const DecoderTime limit = start + timeout * pollsInWait;
   for (;;) {
-    handleSignals();
     if (keys.size() > before) return;
     if (mode == WaitMode::UntilKeyOrBreak && BreakFlag::isRaised()) return;
     DecoderTime now = monotonicNow();
@@ -249,7 +272,12 @@ void PosixTerminal::waitForKeys(KeyQueue& keys, WaitMode mode, std::chrono::mill
       decoder_.tick(now, keys);
       continue;
     }
-    if (mode == WaitMode::Poll && now >= limit) return;
+    if (mode == WaitMode::Poll && now >= limit) {
+      // This call was one of the polls the wait covered; the others follow.
+      const auto covered = static_cast<int>((now - start) / timeout);
+      quietPolls_ = std::clamp(covered, 1, pollsInWait) - 1;
+      return;
+    }
 
     int waitMs = -1;
     if (mode == WaitMode::Poll) waitMs = millisecondsUntil(now, limit);
@@ -263,6 +291,9 @@ void PosixTerminal::waitForKeys(KeyQueue& keys, WaitMode mode, std::chrono::mill
       if (errno == EINTR || errno == EAGAIN) continue;
       loseInput();
     }
+    // The wake pipe is readable whenever a signal is pending, so a wait with
+    // no signal costs no read of it.
+    if (fds[1].revents & POLLIN) handleSignals();
     if (fds[0].revents & POLLIN)
       readInput(keys);
     else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))

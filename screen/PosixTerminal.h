@@ -61,6 +61,7 @@ class PosixTerminal final : public Terminal {
   TerminalShadow shadow_;
   TextScreen lastModel_;
   bool lastCursorShown_ = false;
+  int quietPolls_ = 0;  // empty polls already waited out by the last Poll wait
   std::string output_;
   bool inputGone_ = false;
   bool outputGone_ = false;
