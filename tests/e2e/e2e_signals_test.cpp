@@ -139,6 +139,8 @@ TEST(SuspendTest, StopsWithTheUsersModesAndRepaintsEverythingWhenContinued) {
     session.send(SuspendKey);
     ASSERT_TRUE(waitQuietly(session, [&] { return processState(session.pid()) == 'T'; }))
         << "not stopped; state " << processState(session.pid());
+    // What it wrote before it stopped is all there by now.
+    session.readAvailable();
     expectTerminalPutBack(session);
     scribbleAsTheShell(session);
 
