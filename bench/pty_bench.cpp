@@ -30,6 +30,7 @@ constexpr milliseconds Settle{200};
 constexpr int EchoSamples = 1000;
 constexpr int EchoRunLength = 40;  // digits typed before the line is erased again
 constexpr int StartRuns = 20;
+constexpr int ClockRewrites = 6;
 constexpr int LongLoanPages = 20;  // 360 months in pages of 18
 
 constexpr const char* TitlePrompt = "Press SPACEBAR to continue or the X Key to EXIT";
@@ -170,7 +171,7 @@ std::string format(const char* pattern, double value) {
 
 void reportIdle(const std::string& where, const IdleLoad& load) {
   std::string value = format("%.2f %%", load.percent);
-  if (load.tickPercent >= 0) value += format(" (ticks %.1f)", load.tickPercent);
+  if (load.tickPercent >= 0) value += format(" (stat %.1f %%)", load.tickPercent);
   report("idle CPU, " + where, value, "< 1 %", load.percent < 1.0);
 }
 
@@ -317,18 +318,28 @@ void startUp() {
   inform("start to full title screen, slowest", format("%.2f ms", percentile(times, 1.0)));
 }
 
-// The bytes of one clock rewrite on the title screen.
-void clockRewrite() {
+// The clock lines on the title screen: the bytes of one rewrite, and how far
+// apart the rewrites come. A rewrite shows only when the second has changed,
+// so the gaps measure the 1000 polls when those take a second or more; polls
+// much faster than that would show as idle CPU instead.
+void clockRewrites() {
   PtySession s(programOptions());
   startAtTitle(s);
-  const std::string shownTime = s.text(19, 35, 8);
-  drain(s, milliseconds{50});
-  const std::size_t before = s.output().size();
-  expect(
-      s, [&] { return s.text(19, 35, 8) != shownTime; }, "clock rewrite");
-  drain(s, milliseconds{50});
-  inform("bytes, one clock rewrite",
-         format("%.0f B", static_cast<double>(s.output().size() - before)));
+  std::vector<double> gaps;
+  std::size_t rewriteBytes = 0;
+  std::optional<Clock::time_point> last;
+  for (int rewrite = 0; rewrite <= ClockRewrites; ++rewrite) {
+    const std::size_t before = s.output().size();
+    expect(
+        s, [&] { return s.output().size() != before; }, "clock rewrite");
+    const auto now = Clock::now();
+    if (last) gaps.push_back(secondsOf(now - *last) * 1000);
+    last = now;
+    drain(s, milliseconds{20});
+    rewriteBytes = s.output().size() - before;
+  }
+  inform("bytes, last clock rewrite", format("%.0f B", static_cast<double>(rewriteBytes)));
+  inform("title clock rewrites apart, median", format("%.0f ms", percentile(gaps, 0.5)));
 }
 
 }  // namespace
@@ -339,7 +350,7 @@ int main() {
   std::printf("Quorvandelite on a pseudo-terminal, 80x25, TERM=xterm-256color, LANG=C.UTF-8\n");
   std::printf("  %-44s %-22s %-10s %s\n", "figure", "value", "target", "result");
   startUp();
-  clockRewrite();
+  clockRewrites();
   echoLatency();
   titleAndRestartPrompt();
   longSchedule();
