@@ -156,6 +156,29 @@ TEST(SuspendTest, StopsWithTheUsersModesAndRepaintsEverythingWhenContinued) {
   }
 }
 
+// A terminal that changed size while the program was stopped gets the whole
+// screen at its new size, centred.
+TEST(SuspendTest, ResizedWhileStoppedItPaintsAtTheNewSize) {
+  SessionOptions options = programOptions();
+  options.asShellJob = true;
+  PtySession session(options);
+  ASSERT_TRUE(goTo(session, TitlePlace));
+  session.send(SuspendKey);
+  ASSERT_TRUE(waitQuietly(session, [&] { return processState(session.pid()) == 'T'; }));
+  session.readAvailable();
+  expectTerminalPutBack(session);
+  session.resize(30, 100);
+  ::kill(session.pid(), SIGCONT);
+  // The area of 80x25 starts at row 3, column 11.
+  EXPECT_TRUE(session.waitUntil([&] { return session.text(23, 25, 47) == TitlePrompt; }))
+      << "row 23 |" << session.rowText(23) << "|";
+  EXPECT_EQ(session.codeAt(7, 28), 201);
+  EXPECT_EQ(session.text(17, 37, 24), ProgramTitle);
+  EXPECT_EQ(session.rowText(1), blankRow(100));
+  session.send("x");
+  expectCleanEnd(session);
+}
+
 // Under a shell the break and the end behave as without one.
 TEST(SuspendTest, AsAShellJobTheBreakWhileTypingStillEndsAtOnce) {
   SessionOptions options = programOptions();
