@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -141,39 +142,44 @@ double percentile(std::vector<double> values, double fraction) {
   return values[index];
 }
 
-// One printed figure; one without a target is shown for information.
-struct Figure {
-  std::string name;
-  std::string value;
-  std::string target;
-  bool pass;
-};
-
-std::vector<Figure> figures;
-
-void report(std::string name, std::string value, std::string target, bool pass) {
-  std::printf("  %-44s %-22s %-10s %s\n", name.c_str(), value.c_str(), target.c_str(),
-              pass ? "PASS" : "MISS");
-  std::fflush(stdout);
-  figures.push_back({std::move(name), std::move(value), std::move(target), pass});
-}
-
-void inform(const std::string& name, const std::string& value) {
-  std::printf("  %-44s %-22s %-10s %s\n", name.c_str(), value.c_str(), "-", "info");
-  std::fflush(stdout);
-}
-
 std::string format(const char* pattern, double value) {
   char text[64];
   std::snprintf(text, sizeof text, pattern, value);
   return text;
 }
 
-void reportIdle(const std::string& where, const IdleLoad& load) {
-  std::string value = format("%.2f %%", load.percent);
-  if (load.tickPercent >= 0) value += format(" (stat %.1f %%)", load.tickPercent);
-  report("idle CPU, " + where, value, "< 1 %", load.percent < 1.0);
-}
+// The printed figures, one a line; one without a target is shown for
+// information only.
+class Figures {
+ public:
+  void report(const std::string& name, const std::string& value, const std::string& target,
+              bool pass) {
+    print(name, value, target, pass ? "PASS" : "MISS");
+    if (!pass) ++misses_;
+  }
+
+  void inform(const std::string& name, const std::string& value) {
+    print(name, value, "-", "info");
+  }
+
+  void idle(const std::string& where, const IdleLoad& load) {
+    std::string value = format("%.2f %%", load.percent);
+    if (load.tickPercent >= 0) value += format(" (stat %.1f %%)", load.tickPercent);
+    report("idle CPU, " + where, value, "< 1 %", load.percent < 1.0);
+  }
+
+  static void print(const std::string& name, const std::string& value, const std::string& target,
+                    const std::string& result) {
+    std::printf("  %-44s %-22s %-10s %s\n", name.c_str(), value.c_str(), target.c_str(),
+                result.c_str());
+    std::fflush(stdout);
+  }
+
+  int misses() const { return misses_; }
+
+ private:
+  int misses_ = 0;
+};
 
 void startAtTitle(PtySession& s) {
   expect(
@@ -190,10 +196,10 @@ void enterLoan(PtySession& s, const std::string& amount, const std::string& rate
 }
 
 // Title, then the restart prompt; with the bytes of the payment screen.
-void titleAndRestartPrompt() {
+void titleAndRestartPrompt(Figures& out) {
   PtySession s(programOptions());
   startAtTitle(s);
-  reportIdle("title screen", measureIdle(s));
+  out.idle("title screen", measureIdle(s));
 
   s.send(" ");
   expectText(s, AmountPrompt);
@@ -206,18 +212,18 @@ void titleAndRestartPrompt() {
       s, [&] { return s.text(13, 1, 2) == "? "; }, "menu prompt");
   drain(s, milliseconds{50});
   const double bytes = static_cast<double>(s.output().size() - before);
-  inform("bytes, payment screen and menu", format("%.0f B", bytes));
+  out.inform("bytes, payment screen and menu", format("%.0f B", bytes));
 
   s.send("3\r");
   expectText(s, " <R>estart  <D>os");
-  reportIdle("restart prompt", measureIdle(s));
+  out.idle("restart prompt", measureIdle(s));
   s.send("d");
   s.waitForExit();
 }
 
 // A 360-month loan: idle at the first page break, the bytes of each page
 // paged to the end, idle at the totals' wait.
-void longSchedule() {
+void longSchedule(Figures& out) {
   PtySession s(programOptions());
   startAtTitle(s);
   enterLoan(s, "100000", "6", "360");
@@ -227,7 +233,7 @@ void longSchedule() {
   };
   expect(
       s, [&] { return pageShown(1); }, "first schedule page");
-  reportIdle("schedule page break", measureIdle(s));
+  out.idle("schedule page break", measureIdle(s));
 
   std::size_t pageBytes = 0;
   std::size_t largest = 0;
@@ -247,19 +253,19 @@ void longSchedule() {
     largest = std::max(largest, bytes);
   }
   const double average = static_cast<double>(pageBytes) / (LongLoanPages - 1);
-  report("bytes per schedule page (average)", format("%.0f B", average), "< 4096 B",
-         average < 4096);
-  inform("bytes, largest schedule page", format("%.0f B", static_cast<double>(largest)));
-  inform("key at a page break to the next page, median",
-         format("%.3f ms", percentile(pageTimes, 0.5)));
+  out.report("bytes per schedule page (average)", format("%.0f B", average), "< 4096 B",
+             average < 4096);
+  out.inform("bytes, largest schedule page", format("%.0f B", static_cast<double>(largest)));
+  out.inform("key at a page break to the next page, median",
+             format("%.3f ms", percentile(pageTimes, 0.5)));
 
   s.send(" ");
   expectText(s, "PRESS ANY KEY TO CONTINUE ");
-  reportIdle("totals' wait", measureIdle(s));
+  out.idle("totals' wait", measureIdle(s));
 }
 
 // Digits typed at the amount prompt, each timed until the emulator shows it.
-void echoLatency() {
+void echoLatency(Figures& out) {
   PtySession s(programOptions());
   startAtTitle(s);
   s.send(" ");
@@ -288,13 +294,13 @@ void echoLatency() {
     }
   }
   const double median = percentile(samples, 0.5);
-  report("key echo, median", format("%.3f ms", median), "< 2 ms", median < 2.0);
-  inform("key echo, 90th percentile", format("%.3f ms", percentile(samples, 0.9)));
-  inform("key echo, worst", format("%.3f ms", percentile(samples, 1.0)));
+  out.report("key echo, median", format("%.3f ms", median), "< 2 ms", median < 2.0);
+  out.inform("key echo, 90th percentile", format("%.3f ms", percentile(samples, 0.9)));
+  out.inform("key echo, worst", format("%.3f ms", percentile(samples, 1.0)));
 }
 
 // Start-up to the full title screen, and the bytes of that screen.
-void startUp() {
+void startUp(Figures& out) {
   std::vector<double> times;
   std::vector<std::size_t> titleBytes;
   for (int run = 0; run < StartRuns; ++run) {
@@ -312,17 +318,17 @@ void startUp() {
   const auto [fewest, most] = std::minmax_element(titleBytes.begin(), titleBytes.end());
   std::string bytes = format("%.0f B", static_cast<double>(*fewest));
   if (*most != *fewest) bytes += format(" to %.0f", static_cast<double>(*most));
-  inform("bytes, title screen (start-up included)", bytes);
-  report("start to full title screen, median of 20", format("%.2f ms", median), "< 20 ms",
-         median < 20.0);
-  inform("start to full title screen, slowest", format("%.2f ms", percentile(times, 1.0)));
+  out.inform("bytes, title screen (start-up included)", bytes);
+  out.report("start to full title screen, median of 20", format("%.2f ms", median), "< 20 ms",
+             median < 20.0);
+  out.inform("start to full title screen, slowest", format("%.2f ms", percentile(times, 1.0)));
 }
 
 // The clock lines on the title screen: the bytes of one rewrite, and how far
 // apart the rewrites come. A rewrite shows only when the second has changed,
 // so the gaps measure the 1000 polls when those take a second or more; polls
 // much faster than that would show as idle CPU instead.
-void clockRewrites() {
+void clockRewrites(Figures& out) {
   PtySession s(programOptions());
   startAtTitle(s);
   std::vector<double> gaps;
@@ -338,8 +344,8 @@ void clockRewrites() {
     drain(s, milliseconds{20});
     rewriteBytes = s.output().size() - before;
   }
-  inform("bytes, last clock rewrite", format("%.0f B", static_cast<double>(rewriteBytes)));
-  inform("title clock rewrites apart, median", format("%.0f ms", percentile(gaps, 0.5)));
+  out.inform("bytes, last clock rewrite", format("%.0f B", static_cast<double>(rewriteBytes)));
+  out.inform("title clock rewrites apart, median", format("%.0f ms", percentile(gaps, 0.5)));
 }
 
 }  // namespace
@@ -348,14 +354,14 @@ void clockRewrites() {
 int main() {
   using namespace qv::bench;
   std::printf("Quorvandelite on a pseudo-terminal, 80x25, TERM=xterm-256color, LANG=C.UTF-8\n");
-  std::printf("  %-44s %-22s %-10s %s\n", "figure", "value", "target", "result");
-  startUp();
-  clockRewrites();
-  echoLatency();
-  titleAndRestartPrompt();
-  longSchedule();
-  const auto misses =
-      std::count_if(figures.begin(), figures.end(), [](const Figure& f) { return !f.pass; });
+  Figures figures;
+  Figures::print("figure", "value", "target", "result");
+  startUp(figures);
+  clockRewrites(figures);
+  echoLatency(figures);
+  titleAndRestartPrompt(figures);
+  longSchedule(figures);
+  const int misses = figures.misses();
   std::printf("%s\n", misses == 0 ? "All targets met."
                                   : (std::to_string(misses) + " target(s) missed.").c_str());
   return 0;
