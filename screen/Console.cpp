@@ -16,7 +16,9 @@ void printText(Console& console, const Text& text) {
   writeText(console.screen, text);
 }
 
-void presentScreen(Console& console) { console.terminal.present(console.screen, console.cursorShown); }
+void presentScreen(Console& console) {
+  console.terminal.present(console.screen, console.cursorShown);
+}
 
 Text pollKey(Console& console) {
   if (console.keys.empty()) {
