@@ -20,7 +20,12 @@ long statusKiB(pid_t pid, const std::string& field) {
 }
 
 TEST(RestartsTest, AThousandStartsOverKeepMemoryAndStackFlat) {
-  PtySession session(programOptions());
+  SessionOptions options = programOptions();
+  // Under AddressSanitizer freed memory waits in a quarantine, which would
+  // read as growth; without one the sanitized program is measured as is.
+  options.environment.push_back(
+      "ASAN_OPTIONS=quarantine_size_mb=0:thread_local_quarantine_size_kb=0");
+  PtySession session(options);
   ASSERT_TRUE(session.waitUntil([&] { return showsTitle(session); }));
   session.send(" ");
   long rssAfterFirst = 0, stackAfterFirst = 0;
