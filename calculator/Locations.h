@@ -8,7 +8,6 @@
 namespace qv::Location {
 
 // Title screen and its clock lines.
-constexpr LocationNumber TitleClear = 1010;
 constexpr LocationNumber TitleUpperBox = 1020;
 constexpr LocationNumber TitleCredits = 1030;
 constexpr LocationNumber TitleLowerBox = 1040;
@@ -50,10 +49,7 @@ constexpr LocationNumber RestartUnderline = 1900;
 
 // Schedule.
 constexpr LocationNumber ScheduleBalanceStart = 2010;
-constexpr LocationNumber ScheduleSumsStart = 2020;
 constexpr LocationNumber SchedulePaymentCents = 2030;
-constexpr LocationNumber ScheduleMonthStart = 2040;
-constexpr LocationNumber ScheduleMonthTest = 2045;
 constexpr LocationNumber MonthInterestProduct = 2050;
 constexpr LocationNumber MonthInterestRounded = 2060;
 constexpr LocationNumber LastMonthTest = 2070;
@@ -67,14 +63,8 @@ constexpr LocationNumber MonthInterestShown = 2140;
 constexpr LocationNumber InterestToDateShown = 2150;
 constexpr LocationNumber ScheduleRow = 2160;
 constexpr LocationNumber PaidLoanTest = 2170;
-constexpr LocationNumber LinesOnPage = 2180;
-constexpr LocationNumber PageFullTest = 2190;
-constexpr LocationNumber PageLinesReset = 2200;
-constexpr LocationNumber MonthStep = 2210;
 constexpr LocationNumber SettlePayment = 2220;
 constexpr LocationNumber SettleTotalPaid = 2230;
-constexpr LocationNumber SettleBalance = 2240;
-constexpr LocationNumber ScheduleHeading = 2250;
 
 // Totals report.
 constexpr LocationNumber TotalsLastPayment = 2310;
