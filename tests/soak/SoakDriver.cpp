@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -48,6 +49,7 @@ struct Tally {
   std::array<long, ScreenCount> visits{};
   std::array<long, KeyKindCount> kinds{};
   std::map<std::string, long> ends;
+  std::set<std::string> knownSequencesSent;
 };
 
 struct LongLived {
@@ -126,8 +128,14 @@ void Soak::startProgram() {
   e2e::SessionOptions options;
   options.executable = options_.program;
   // A sanitizer report goes to a file of its own, which every end checks.
-  options.environment.push_back("ASAN_OPTIONS=log_path=" + (logDirectory_ / "asan").string() +
-                                ":detect_leaks=1:exitcode=86");
+  std::string asan =
+      "ASAN_OPTIONS=log_path=" + (logDirectory_ / "asan").string() + ":detect_leaks=1:exitcode=86";
+  // Freed memory waits in AddressSanitizer's quarantine, which reads as
+  // growth; the process whose size is watched runs without one (the others
+  // keep it, for use after free).
+  const bool longLived = !longLived_.done && longLived_.pid < 0;
+  if (longLived) asan += ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0";
+  options.environment.push_back(asan);
   options.environment.push_back("UBSAN_OPTIONS=log_path=" + (logDirectory_ / "ubsan").string() +
                                 ":print_stacktrace=1:halt_on_error=1");
   session_ = std::make_unique<e2e::PtySession>(options);
@@ -141,7 +149,7 @@ void Soak::startProgram() {
   watch_ = std::make_unique<ProcessWatch>(session_->pid());
   if (watch_->unreadInput() < 0) fail("cannot read the input queue of the program's terminal");
   quietFrom_ = SteadyClock::now();
-  if (!longLived_.done && longLived_.pid < 0) {
+  if (longLived) {
     settleOrFail("the first screen");
     longLived_.pid = session_->pid();
     longLived_.rssFirstScreenKiB = watch_->statusKiB("VmRSS");
@@ -164,6 +172,7 @@ void Soak::sendKeys(const std::vector<Keystroke>& keys) {
   for (const Keystroke& key : keys) {
     bytes += key.bytes;
     ++tally_.kinds[static_cast<std::size_t>(key.kind)];
+    if (key.kind == KeyKind::KnownSequence) tally_.knownSequencesSent.insert(key.bytes);
   }
   tally_.keys += static_cast<long>(keys.size());
   if (!longLived_.done) longLived_.keys += static_cast<long>(keys.size());
@@ -356,8 +365,10 @@ bool Soak::run() {
       if (!longLived_.done && longLived_.keys >= longLivedKeys) endLongLivedPhase();
       step();
       if (tally_.keys >= nextProgressAt_) {
-        std::printf("soak: %ld keys, %.1f s, %ld runs\n", tally_.keys, elapsedSeconds(),
-                    tally_.runs);
+        std::printf("soak: %ld keys, %.1f s, %ld runs", tally_.keys, elapsedSeconds(), tally_.runs);
+        if (!longLived_.done && watch_)
+          std::printf(", long-lived VmRSS %ld KiB", watch_->statusKiB("VmRSS"));
+        std::printf("\n");
         std::fflush(stdout);
         nextProgressAt_ += 10000;
       }
@@ -391,7 +402,9 @@ void Soak::report(bool passed) const {
   for (int kind = 0; kind < KeyKindCount; ++kind)
     std::printf(" %s %ld;", std::string(kindName(static_cast<KeyKind>(kind))).c_str(),
                 tally_.kinds[static_cast<std::size_t>(kind)]);
-  std::printf("\nvisits (screens steered from):\n");
+  std::printf("\nkey sequences of the decoder sent: %zu of %zu\n", tally_.knownSequencesSent.size(),
+              maker_.knownSequenceCount());
+  std::printf("visits (screens steered from):\n");
   for (int screen = 0; screen < ScreenCount; ++screen) {
     if (static_cast<Screen>(screen) == Screen::Ended) continue;
     std::printf("  %-28s %ld\n", std::string(screenName(static_cast<Screen>(screen))).c_str(),

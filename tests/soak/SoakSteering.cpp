@@ -71,6 +71,8 @@ std::string rateText(Random& r, KeyRules rules) {
                        // Rate 0 divides by zero; a huge rate overflows the power.
                        {ifFree(rules, 3), [] { return "0"; }},
                        {ifFree(rules, 1), [] { return "1E306"; }},
+                       // Beyond a 64-bit float: the overflow stop at the store.
+                       {ifFree(rules, 1), [] { return "999E306"; }},
                    });
 }
 
