@@ -412,12 +412,16 @@ void Soak::report(bool passed) const {
   }
   std::printf("ends:\n");
   for (const auto& [how, count] : tally_.ends) std::printf("  %-44s %ld\n", how.c_str(), count);
+  auto kib = [](long value) { return value < 0 ? std::string("-") : std::to_string(value); };
   std::printf(
-      "long-lived process %d: %ld keys, VmRSS %ld KiB after the first screen, %ld KiB "
-      "after every screen once, %ld KiB at the end (%+ld KiB), peak %ld KiB\n",
-      static_cast<int>(longLived_.pid), longLived_.keys, longLived_.rssFirstScreenKiB,
-      longLived_.rssAllScreensKiB, longLived_.rssEndKiB,
-      longLived_.rssEndKiB - longLived_.rssFirstScreenKiB, longLived_.rssPeakKiB);
+      "long-lived process %d: %ld keys; VmRSS after the first screen %s KiB, after every "
+      "screen once %s KiB, at the end %s KiB",
+      static_cast<int>(longLived_.pid), longLived_.keys, kib(longLived_.rssFirstScreenKiB).c_str(),
+      kib(longLived_.rssAllScreensKiB).c_str(), kib(longLived_.rssEndKiB).c_str());
+  if (longLived_.rssEndKiB >= 0 && longLived_.rssFirstScreenKiB >= 0)
+    std::printf(" (%+ld KiB), peak %ld KiB", longLived_.rssEndKiB - longLived_.rssFirstScreenKiB,
+                longLived_.rssPeakKiB);
+  std::printf("\n");
   std::printf("result: %s\n", passed ? "PASS" : "FAIL");
   std::fflush(stdout);
 }
