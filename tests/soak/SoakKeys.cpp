@@ -7,6 +7,8 @@
 #include <cctype>
 #include <set>
 
+#include "tests/e2e/Glyphs.h"
+
 // Last: term.h defines many short macros.
 #include <term.h>
 
@@ -47,26 +49,6 @@ constexpr std::string_view InvalidUtf8[] = {
     "\xE2\x82\x28",
     "\xC3\xC3",
 };
-
-std::string utf8Of(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
 
 template <typename T, std::size_t N>
 const T& pick(Random& random, const T (&items)[N]) {
@@ -132,8 +114,8 @@ Keystroke KeyMaker::make(Random& random, KeyKind kind) const {
     case KeyKind::BrokenSequence: return {brokenSequence(random), kind};
     case KeyKind::LoneEsc: return {std::string(1, Esc), kind};
     case KeyKind::Utf8Valid:
-      return {utf8Of(between(random, 0, 3) == 0 ? pick(random, UnmappedCodePoints)
-                                                : pick(random, MappedCodePoints)),
+      return {e2e::utf8(between(random, 0, 3) == 0 ? pick(random, UnmappedCodePoints)
+                                                   : pick(random, MappedCodePoints)),
               kind};
     case KeyKind::Utf8Invalid: return {std::string(pick(random, InvalidUtf8)), kind};
   }
