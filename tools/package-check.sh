@@ -6,6 +6,7 @@
 #
 #   tools/package-check.sh            (build directory: build-package)
 #   BUILD=somewhere tools/package-check.sh
+#   E2E_TESTS=build/tests/quorvandelite_e2e_tests tools/package-check.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -114,5 +115,13 @@ if os.WEXITSTATUS(status) != 0:
     sys.exit("package-check: the program ended with exit status %d" % os.WEXITSTATUS(status))
 print("title shown, X ended it with exit status 0")
 EOF
+
+# With the end-to-end tests of a test build, the unpacked program also runs
+# through the terminal-emulator harness: its title screen and its ends.
+if [ -n "${E2E_TESTS:-}" ]; then
+  echo "== the unpacked program through the end-to-end harness"
+  QUORVANDELITE_PROGRAM=$program "$E2E_TESTS" --gtest_brief=1 \
+    --gtest_filter='TitleScreenTest.*:ProgramEndTest.*'
+fi
 
 echo "== package check passed"

@@ -12,9 +12,16 @@ namespace qv::e2e {
 inline constexpr const char* TitlePrompt = "Press SPACEBAR to continue or the X Key to EXIT";
 inline constexpr const char* ProgramTitle = "QUORVANDELITE CALCULATOR";
 
+// The program under test: the one this build made, or another copy of it
+// (an installed package, say) named by QUORVANDELITE_PROGRAM.
+inline std::string programUnderTest() {
+  const char* other = std::getenv("QUORVANDELITE_PROGRAM");
+  return other != nullptr && *other != '\0' ? other : QUORVANDELITE_EXECUTABLE;
+}
+
 inline SessionOptions programOptions() {
   SessionOptions options;
-  options.executable = QUORVANDELITE_EXECUTABLE;
+  options.executable = programUnderTest();
   // The clock lines are compared with the test's own clock.
   if (const char* zone = std::getenv("TZ"))
     options.environment.push_back(std::string("TZ=") + zone);

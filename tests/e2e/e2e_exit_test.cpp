@@ -78,7 +78,7 @@ TEST(ProgramEndTest, KeyTypedRightAtTheStartIsNotLost) {
 
 TEST(ProgramEndTest, WithoutATerminalItSaysSoOnOneLineAndFails) {
   const PlainRun run =
-      runWithoutTerminal(QUORVANDELITE_EXECUTABLE, programOptions().environment, DefaultTimeout);
+      runWithoutTerminal(programUnderTest(), programOptions().environment, DefaultTimeout);
   ASSERT_TRUE(run.waitStatus.has_value()) << "did not end";
   ASSERT_TRUE(WIFEXITED(*run.waitStatus)) << describeWaitStatus(run.waitStatus);
   EXPECT_NE(WEXITSTATUS(*run.waitStatus), 0);
