@@ -10,7 +10,6 @@ namespace {
 
 constexpr double FirstRefusedAmount = 100000000;
 constexpr double PercentPerYearToMonthlyFraction = 1200;
-constexpr double CentsPerDollar = 100;
 // The addend of the rounding to the cent: the 64-bit float nearest to 0.99.
 constexpr double CentRoundingAddend = 0.99;
 constexpr std::int16_t HeadingColumn = 24;
@@ -21,13 +20,13 @@ void drawHeadingBox(Session& s) {
   const LocationNumber at = Location::EntryHeading;
   auto row = [&](std::int16_t r, std::int16_t left, const Text& inner, std::int16_t right) {
     moveCursor(screen, r, HeadingColumn, at);
-    printText(s.console, joinTexts(screen, joinTexts(screen, charText(screen, left, at), inner, at),
-                                   charText(screen, right, at), at));
+    printText(s.console, boxRow(s, left, inner, right, at));
     endLine(screen);
   };
-  row(2, 201, repeatChar(screen, HeadingInnerWidth, 205, at), 187);
-  row(3, 186, "       Loan Quorvandelite      ", 186);
-  row(4, 200, repeatChar(screen, HeadingInnerWidth, 205, at), 188);
+  const Text edge = repeatChar(screen, HeadingInnerWidth, BoxCode::Horizontal, at);
+  row(2, BoxCode::TopLeft, edge, BoxCode::TopRight);
+  row(3, BoxCode::Vertical, "       Loan Quorvandelite      ", BoxCode::Vertical);
+  row(4, BoxCode::BottomLeft, edge, BoxCode::BottomRight);
 }
 
 }  // namespace
@@ -98,7 +97,7 @@ ProgramState enterLoanTerms(Session& s) {
   clearScreen(screen);
   drawHeadingBox(s);
   endLine(screen);
-  printText(s.console, repeatChar(screen, 80, 95, Location::EntryUnderline));
+  printText(s.console, repeatChar(screen, 80, BoxCode::LowLine, Location::EntryUnderline));
   endLine(screen);
   endLine(screen);
 

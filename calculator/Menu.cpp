@@ -56,7 +56,7 @@ ProgramState overridePayment(Session& s) {
 ProgramState showRestartPrompt(Session& s) {
   TextScreen& screen = s.console.screen;
   endLine(screen);
-  printText(s.console, repeatChar(screen, 80, 95, Location::RestartUnderline));
+  printText(s.console, repeatChar(screen, 80, BoxCode::LowLine, Location::RestartUnderline));
   endLine(screen);
   tabToColumn(screen, 27);
   printText(s.console, " <R>estart  <D>os");

@@ -7,7 +7,6 @@ namespace qv {
 namespace {
 
 constexpr int SchedulePageRows = 18;
-constexpr double CentsPerDollar = 100;
 constexpr double InterestRoundingAddend = 0.5;
 const Text MoneyMask = "########.##-";
 // The totals-only switch is compared with this; nothing ever sets it.

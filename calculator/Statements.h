@@ -8,6 +8,23 @@
 
 namespace qv {
 
+constexpr double CentsPerDollar = 100;
+
+// Code page 437 double-line box characters, and the low line of the rules.
+namespace BoxCode {
+constexpr std::int16_t TopLeft = 201, Horizontal = 205, TopRight = 187;
+constexpr std::int16_t Vertical = 186, BottomLeft = 200, BottomRight = 188;
+constexpr std::int16_t LowLine = 95;
+}  // namespace BoxCode
+
+// One row of a box: `left`, the inner text, `right`.
+inline Text boxRow(Session& s, std::int16_t left, const Text& inner, std::int16_t right,
+                   LocationNumber at) {
+  TextScreen& screen = s.console.screen;
+  return joinTexts(screen, joinTexts(screen, charText(screen, left, at), inner, at),
+                   charText(screen, right, at), at);
+}
+
 inline void check(Session& s, LocationNumber at) {
   checkArithmetic(s.console, s.numbers.faults, at);
 }

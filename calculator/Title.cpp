@@ -3,16 +3,13 @@
 #include <array>
 #include <string_view>
 
-#include "calculator/Calculator.h"
 #include "calculator/Locations.h"
-#include "numbers/ArithmeticServices.h"
+#include "calculator/Statements.h"
 
 namespace qv {
 namespace {
 
-// Code page 437 double-line box characters.
-constexpr std::int16_t TopLeft = 201, Horizontal = 205, TopRight = 187;
-constexpr std::int16_t Vertical = 186, BottomLeft = 200, BottomRight = 188;
+using namespace BoxCode;
 
 constexpr std::int16_t BoxColumn = 18, BoxRightColumn = 59;
 constexpr std::int16_t Black = 0, LightBlue = 9, LightGreen = 10, LightCyan = 11, LightRed = 12,
@@ -48,11 +45,7 @@ void printPiece(Session& s, std::int16_t row, std::int16_t column, std::int16_t 
 }
 
 Text edgeLine(Session& s, std::int16_t left, std::int16_t right, LocationNumber at) {
-  TextScreen& screen = s.console.screen;
-  return joinTexts(
-      screen,
-      joinTexts(screen, charText(screen, left, at), repeatChar(screen, 40, Horizontal, at), at),
-      charText(screen, right, at), at);
+  return boxRow(s, left, repeatChar(s.console.screen, 40, Horizontal, at), right, at);
 }
 
 template <std::size_t N>

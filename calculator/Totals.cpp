@@ -5,8 +5,6 @@
 namespace qv {
 namespace {
 
-constexpr double CentsPerDollar = 100;
-
 void printTotalLine(Session& s, const Text& label, Number value, LocationNumber at) {
   printText(s.console, label);
   printNumber(s, value, at);
