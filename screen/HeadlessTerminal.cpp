@@ -34,15 +34,11 @@ HeadlessTerminal& HeadlessTerminal::hangUp() {
   return *this;
 }
 
-void HeadlessTerminal::present(const TextScreen&, bool cursorShown) {
-  ++presentCount_;
-  cursorShown_ = cursorShown;
-}
+void HeadlessTerminal::present(const TextScreen&, bool cursorShown) { cursorShown_ = cursorShown; }
 
 // One wait takes one step of the script: a key, one idle wait, a break or
 // the hang-up.
 void HeadlessTerminal::waitForKeys(KeyQueue& keys, WaitMode mode, std::chrono::milliseconds) {
-  ++waitCount_;
   for (;;) {
     if (script_.empty()) throw ScriptExhausted{};
     Step& step = script_.front();

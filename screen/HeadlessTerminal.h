@@ -31,10 +31,8 @@ class HeadlessTerminal final : public Terminal {
   void setTime(const LocalTime& now) { now_ = now; }
 
   // What a test may look at.
-  int presentCount() const { return presentCount_; }
   int beepCount() const { return beepCount_; }
   bool cursorShownAtLastPresent() const { return cursorShown_; }
-  int waitCount() const { return waitCount_; }
   bool scriptDone() const { return script_.empty(); }
 
   void present(const TextScreen& screen, bool cursorShown) override;
@@ -54,9 +52,7 @@ class HeadlessTerminal final : public Terminal {
 
   std::deque<Step> script_;
   LocalTime now_{2026, 12, 22, 9, 30, 15, 0};
-  int presentCount_ = 0;
   int beepCount_ = 0;
-  int waitCount_ = 0;
   bool cursorShown_ = false;
 };
 

@@ -52,13 +52,6 @@ DecoderTime monotonicNow() {
       std::chrono::steady_clock::now().time_since_epoch());
 }
 
-KeyTable keyTableForTerminal() {
-  KeyTable table = terminfoKeyTable();
-  KeyTable builtIn = builtInKeyTable();
-  table.insert(table.end(), builtIn.begin(), builtIn.end());
-  return table;
-}
-
 // An empty poll costs one wake-up of the process, and on a virtual machine
 // the wake-up alone costs about 1 % of a core at 1000 polls a second. So a
 // poll that finds no key watches the input for this many poll times in one
@@ -136,7 +129,7 @@ PosixTerminal::PosixTerminal(Setup setup)
     : capabilities_(std::move(setup.capabilities)),
       bell_(std::move(setup.bell)),
       utf8_(setup.utf8),
-      keyTable_(keyTableForTerminal()),
+      keyTable_(terminalKeyTable()),
       decoder_(keyTable_, utf8_),
       signals_(
           InputFd, setup.userModes,
