@@ -6,6 +6,7 @@
 
 #include "tests/e2e/PlainProcess.h"
 #include "tests/e2e/ProgramSession.h"
+#include "tests/e2e/SessionSteps.h"
 
 namespace qv::e2e {
 namespace {
@@ -13,15 +14,6 @@ namespace {
 void waitForTitle(PtySession& session) {
   ASSERT_TRUE(session.waitUntil([&] { return showsTitle(session); }))
       << "no title screen; row 21 shows |" << session.rowText(21) << "|";
-}
-
-// What every end leaves behind on a terminal that is still there.
-void expectTerminalPutBack(const PtySession& session) {
-  EXPECT_TRUE(session.cursorVisible());
-  EXPECT_FALSE(session.altScreenEverUsed());
-  const std::optional<termios> modes = session.currentModes();
-  ASSERT_TRUE(modes.has_value());
-  EXPECT_TRUE(sameModes(*modes, session.modesAtStart())) << "terminal modes not restored";
 }
 
 TEST(ProgramEndTest, XOrLowerCaseXClearsTheScreenAndEnds) {

@@ -6,22 +6,10 @@
 #include <string>
 
 #include "tests/e2e/ProgramSession.h"
+#include "tests/e2e/SessionSteps.h"
 
 namespace qv::e2e {
 namespace {
-
-constexpr const char* Backspace = "\x7f";  // what a terminal's Backspace key sends
-
-bool rowIs(const PtySession& session, int row, const std::string& text) {
-  return session.text(row, 1, static_cast<int>(text.size())) == text;
-}
-
-void expectTerminalPutBack(const PtySession& session) {
-  EXPECT_TRUE(session.cursorVisible());
-  const std::optional<termios> modes = session.currentModes();
-  ASSERT_TRUE(modes.has_value());
-  EXPECT_TRUE(sameModes(*modes, session.modesAtStart())) << "terminal modes not restored";
-}
 
 class LoanSessionTest : public ::testing::Test {
  protected:
@@ -33,7 +21,7 @@ class LoanSessionTest : public ::testing::Test {
 
   void type(const std::string& keys, int row, const std::string& expected) {
     session.send(keys);
-    ASSERT_TRUE(session.waitUntil([&] { return rowIs(session, row, expected); }))
+    ASSERT_TRUE(session.waitUntil([&] { return rowStartsWith(session, row, expected); }))
         << "row " << row << " shows |" << session.rowText(row) << "|";
   }
 
@@ -45,7 +33,7 @@ TEST_F(LoanSessionTest, CorrectedAmountIsReadRightAndTheCursorShowsOnlyWhileTypi
   EXPECT_TRUE(session.cursorVisible());
   EXPECT_EQ(session.cursorRow(), 9);
   EXPECT_EQ(session.cursorColumn(), 28);
-  type(Backspace, 9, "AMOUNT OF THE LOAN   $ ? 1 ");
+  type(BackspaceKey, 9, "AMOUNT OF THE LOAN   $ ? 1 ");
   EXPECT_EQ(session.cursorColumn(), 27);
   type("0000\r", 10, "INTEREST RATE %  ? ");
   EXPECT_EQ(session.text(9, 1, 30), "AMOUNT OF THE LOAN   $ ? 10000");
