@@ -6,8 +6,8 @@
 
 #include "calculator/Calculator.h"
 #include "screen/Console.h"
-#include "screen/PosixTerminal.h"
-#include "screen/StartupChecks.h"
+#include "terminal/PosixTerminal.h"
+#include "app/StartupChecks.h"
 
 int main() {
   if (const auto refusal = qv::startupRefusal(qv::readStartupFacts())) {

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "fuzz/FuzzCheck.h"
-#include "screen/KeyDecoder.h"
+#include "terminal/KeyDecoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

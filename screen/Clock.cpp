@@ -1,9 +1,6 @@
 #include "screen/Clock.h"
 
-#include <sys/time.h>
-
 #include <cstdio>
-#include <ctime>
 
 namespace qv {
 namespace {
@@ -28,20 +25,6 @@ Text timeText(const LocalTime& now) {
   second %= 60;
   minute %= 60;
   return twoDigits(hour) + ":" + twoDigits(minute) + ":" + twoDigits(second);
-}
-
-LocalTime systemLocalTime() {
-  timeval tv{};
-  gettimeofday(&tv, nullptr);
-  std::tm parts{};
-  localtime_r(&tv.tv_sec, &parts);
-  return LocalTime{parts.tm_year + 1900,
-                   parts.tm_mon + 1,
-                   parts.tm_mday,
-                   parts.tm_hour,
-                   parts.tm_min,
-                   parts.tm_sec,
-                   static_cast<int>(tv.tv_usec / 10000)};
 }
 
 }  // namespace qv

@@ -19,7 +19,4 @@ Text dateText(const LocalTime& now);
 // HH:MM:SS, rounded to the second (hour 24 wraps to 0, the date never moves).
 Text timeText(const LocalTime& now);
 
-// The system's local time, to the hundredth of a second.
-LocalTime systemLocalTime();
-
 }  // namespace qv

@@ -2,6 +2,7 @@
 // One keystroke as the PC keyboard gives it: a character code, or code 0 with
 // the key's scan code for a key that has no character.
 #include <cstdint>
+#include <deque>
 
 #include "screen/Text.h"
 
@@ -15,6 +16,9 @@ struct Key {
 
 constexpr Key characterKey(std::uint8_t code) { return Key{code, 0}; }
 constexpr Key scanKey(std::uint8_t scanCode) { return Key{0, scanCode}; }
+
+// Keystrokes waiting to be taken, oldest first.
+using KeyQueue = std::deque<Key>;
 
 // Scan codes the program itself looks at.
 namespace ScanCode {

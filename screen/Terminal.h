@@ -3,15 +3,12 @@
 // implementations: the real terminal (PosixTerminal) and a headless one for
 // tests (HeadlessTerminal).
 #include <chrono>
-#include <deque>
 
 #include "screen/Clock.h"
 #include "screen/Key.h"
 #include "screen/TextScreen.h"
 
 namespace qv {
-
-using KeyQueue = std::deque<Key>;
 
 enum class WaitMode {
   Poll,             // return after the timeout, or as soon as keys arrived

@@ -345,14 +345,6 @@ std::optional<termios> PtySession::currentModes() const {
   return modes;
 }
 
-bool sameModes(const termios& left, const termios& right) {
-  return left.c_iflag == right.c_iflag && left.c_oflag == right.c_oflag &&
-         left.c_cflag == right.c_cflag && left.c_lflag == right.c_lflag &&
-         std::equal(std::begin(left.c_cc), std::end(left.c_cc), std::begin(right.c_cc)) &&
-         ::cfgetispeed(&left) == ::cfgetispeed(&right) &&
-         ::cfgetospeed(&left) == ::cfgetospeed(&right);
-}
-
 std::string describeWaitStatus(std::optional<int> status) {
   if (!status) return "still running";
   if (WIFEXITED(*status)) return "exit status " + std::to_string(WEXITSTATUS(*status));

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/SameModes.h"
+
 struct VTerm;
 struct VTermScreen;
 
@@ -124,8 +126,7 @@ class PtySession {
   std::string output_;
 };
 
-// Termios fields that a program may change and must put back.
-bool sameModes(const termios& left, const termios& right);
+using testing::sameModes;
 std::string describeWaitStatus(std::optional<int> status);
 
 }  // namespace qv::e2e

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "screen/KeyDecoder.h"
+#include "terminal/KeyDecoder.h"
 #include "tests/soak/SoakKeys.h"
 #include "tests/soak/SoakScreens.h"
 #include "tests/soak/SoakSteering.h"

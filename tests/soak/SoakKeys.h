@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "screen/KeyDecoder.h"
+#include "terminal/KeyDecoder.h"
 
 namespace qv::soak {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "screen/CodePage437.h"
+#include "terminal/CodePage437.h"
 #include "tools/screenshots/Palette.h"
 
 namespace qv::shots {

@@ -1,0 +1,17 @@
+# The dependency arrows between the folders, enforced by the compiler:
+#
+#   app ──► calculator ──► numbers ──► screen
+#   app ──► terminal ────────────────► screen
+#
+# Each library sees on its include path only its own folder and the folders
+# it may depend on (a tree of links made at configure time), so an include
+# against the arrows fails to compile instead of slipping through.
+function(quorvandelite_layer target)
+  set(root ${PROJECT_BINARY_DIR}/layers/${target})
+  file(REMOVE_RECURSE ${root})
+  file(MAKE_DIRECTORY ${root})
+  foreach(folder IN LISTS ARGN)
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+  endforeach()
+  target_include_directories(${target} PUBLIC ${root})
+endfunction()
