@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <string>
 
+#include "app/StartupChecks.h"
 #include "calculator/Calculator.h"
 #include "screen/Console.h"
 #include "terminal/PosixTerminal.h"
-#include "app/StartupChecks.h"
 
 int main() {
   if (const auto refusal = qv::startupRefusal(qv::readStartupFacts())) {

@@ -1,5 +1,3 @@
-#include "terminal/KeyDecoder.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "screen/Terminal.h"
+#include "terminal/KeyDecoder.h"
 
 // Last: term.h defines many short macros.
 #include <term.h>
