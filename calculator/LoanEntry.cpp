@@ -93,7 +93,8 @@ ProgramState enterLoanTerms(Session& s) {
   clearScreen(screen);
   resetProgramState(s);
   hideKeyLine(screen);
-  setColors(screen, 15, 1, 2, Location::EntryColors);
+  setColors(screen, colorNumber(PcColor::White), colorNumber(PcColor::Blue),
+            colorNumber(PcColor::Green), Location::EntryColors);
   clearScreen(screen);
   drawHeadingBox(s);
   endLine(screen);

@@ -12,8 +12,13 @@ namespace {
 using namespace BoxCode;
 
 constexpr std::int16_t BoxColumn = 18, BoxRightColumn = 59;
-constexpr std::int16_t Black = 0, LightBlue = 9, LightGreen = 10, LightCyan = 11, LightRed = 12,
-                       Yellow = 14, White = 15, LightBlueBlinking = 25;
+constexpr std::int16_t Black = colorNumber(PcColor::Black),
+                       LightBlue = colorNumber(PcColor::LightBlue),
+                       LightGreen = colorNumber(PcColor::LightGreen),
+                       LightCyan = colorNumber(PcColor::LightCyan),
+                       LightRed = colorNumber(PcColor::LightRed),
+                       Yellow = colorNumber(PcColor::Yellow), White = colorNumber(PcColor::White),
+                       LightBlueBlinking = blinkingColorNumber(PcColor::LightBlue);
 
 constexpr float PollsPerClockUpdate = 1000;
 

@@ -1,29 +1,12 @@
 #include "numbers/NumericInput.h"
 
+#include "screen/ScanCodes.h"
 #include "screen/TextScreen.h"
 
 namespace qv {
 namespace {
 
-constexpr std::uint8_t Blank = 32;
 constexpr int TabWidth = 8;
-
-// The keys the editor treats as commands, and the control codes whose echo
-// acts instead of leaving a cell.
-namespace KeyCode {
-constexpr std::uint8_t Bell = 7;
-constexpr std::uint8_t Backspace = 8;
-constexpr std::uint8_t Tab = 9;
-constexpr std::uint8_t LineFeed = 10;
-constexpr std::uint8_t Home = 11;
-constexpr std::uint8_t FormFeed = 12;
-constexpr std::uint8_t Enter = 13;
-constexpr std::uint8_t Escape = 27;
-constexpr std::uint8_t CursorRight = 28;
-constexpr std::uint8_t CursorLeft = 29;
-constexpr std::uint8_t CursorUp = 30;
-constexpr std::uint8_t CursorDown = 31;
-}  // namespace KeyCode
 
 // The terminal shows the cursor only while a line is typed; leaving by an
 // exception (the break, the end of input) hides it as well.
@@ -95,21 +78,21 @@ void eraseStep(TextScreen& screen) {
 void echo(Console& console, std::uint8_t code) {
   TextScreen& screen = console.screen;
   switch (code) {
-    case KeyCode::Bell:
+    case ControlCode::Bell:
       settlePendingScroll(screen);
       console.terminal.beep();
       return;
-    case KeyCode::Tab: writeTab(screen); return;
-    case KeyCode::LineFeed: endLine(screen); return;
-    case KeyCode::Home: moveHome(screen); return;
-    case KeyCode::FormFeed:
+    case ControlCode::Tab: writeTab(screen); return;
+    case ControlCode::LineFeed: endLine(screen); return;
+    case ControlCode::Home: moveHome(screen); return;
+    case ControlCode::FormFeed:
       settlePendingScroll(screen);
       clearScreen(screen);
       return;
-    case KeyCode::CursorRight: moveRight(screen); return;
-    case KeyCode::CursorLeft: moveLeft(screen); return;
-    case KeyCode::CursorUp: moveUp(screen); return;
-    case KeyCode::CursorDown: moveDown(screen); return;
+    case ControlCode::CursorRight: moveRight(screen); return;
+    case ControlCode::CursorLeft: moveLeft(screen); return;
+    case ControlCode::CursorUp: moveUp(screen); return;
+    case ControlCode::CursorDown: moveDown(screen); return;
     default:
       // Every other code, 0 included, leaves its cell.
       writeCharacter(screen, code, false);
@@ -117,7 +100,7 @@ void echo(Console& console, std::uint8_t code) {
 }
 
 bool erasesLastCharacter(Key key) {
-  return key.code == KeyCode::Backspace || key == scanKey(ScanCode::Left);
+  return key.code == ControlCode::Backspace || key == pcKey(PcKey::Left);
 }
 
 }  // namespace
@@ -127,12 +110,12 @@ void editLine(Console& console, InputLine& line) {
   line.length = 0;
   for (;;) {
     const Key key = waitForKey(console);
-    if (key.code == KeyCode::Enter) return;
+    if (key.code == ControlCode::Enter) return;
     if (erasesLastCharacter(key)) {
       if (line.length == 0) continue;
       --line.length;
       eraseStep(console.screen);
-    } else if (key.code == KeyCode::Escape) {
+    } else if (key.code == ControlCode::Escape) {
       for (; line.length > 0; --line.length) eraseStep(console.screen);
     } else if (line.length < MaxInputLength) {
       // A key without a character is stored, and shown, as code 0.

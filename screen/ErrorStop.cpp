@@ -18,8 +18,8 @@ Text wholeNumberText(std::int64_t value) {
 void endProgram() { throw ProgramEnd{}; }
 
 void stopOnError(TextScreen& screen, ErrorNumber error, LocationNumber location) {
-  screen.currentColors.foreground = 7;
-  screen.currentColors.background = 0;
+  screen.currentColors.foreground = colorNumber(PcColor::LightGray);
+  screen.currentColors.background = colorNumber(PcColor::Black);
   endLine(screen);
   // Piece by piece, without the line-fit rule and without a break check.
   writeCharacters(screen, "Error");

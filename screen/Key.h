@@ -20,15 +20,23 @@ constexpr Key scanKey(std::uint8_t scanCode) { return Key{0, scanCode}; }
 // Keystrokes waiting to be taken, oldest first.
 using KeyQueue = std::deque<Key>;
 
-// Scan codes the program itself looks at.
-namespace ScanCode {
-constexpr std::uint8_t F1 = 59;
-constexpr std::uint8_t Home = 71;
-constexpr std::uint8_t Up = 72;
-constexpr std::uint8_t Left = 75;
-constexpr std::uint8_t Right = 77;
-constexpr std::uint8_t Down = 80;
-}  // namespace ScanCode
+// The control codes that keys give and that the line editor acts on; the
+// codes 28-31 are the PC's cursor moves when echoed.
+namespace ControlCode {
+constexpr std::uint8_t Bell = 7;
+constexpr std::uint8_t Backspace = 8;
+constexpr std::uint8_t Tab = 9;
+constexpr std::uint8_t LineFeed = 10;
+constexpr std::uint8_t Home = 11;
+constexpr std::uint8_t FormFeed = 12;
+constexpr std::uint8_t Enter = 13;
+constexpr std::uint8_t Escape = 27;
+constexpr std::uint8_t CursorRight = 28;
+constexpr std::uint8_t CursorLeft = 29;
+constexpr std::uint8_t CursorUp = 30;
+constexpr std::uint8_t CursorDown = 31;
+constexpr std::uint8_t Delete = 127;
+}  // namespace ControlCode
 
 // The text `pollKey` returns for a key: one character, or 0 and the scan code.
 inline Text keyText(Key key) {

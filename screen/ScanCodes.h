@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "screen/Key.h"
+
 namespace qv {
 
 // The keys a terminal reports by escape sequence.
@@ -60,6 +62,11 @@ constexpr std::array<ModifiedScanCodes, 22> PcKeyScanCodes = {{
 
 constexpr std::uint8_t scanCodeOf(PcKey key, Modifier modifier = Modifier::None) {
   return PcKeyScanCodes[static_cast<std::size_t>(key)].with(modifier);
+}
+
+// The key without a character: code 0 and its scan code.
+constexpr Key pcKey(PcKey key, Modifier modifier = Modifier::None) {
+  return scanKey(scanCodeOf(key, modifier));
 }
 
 // Alt with a letter gives the scan code of the letter's key, 'A' to 'Z'.

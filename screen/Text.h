@@ -11,6 +11,9 @@ using Text = std::string;
 
 constexpr int MaxTextLength = 32767;
 
+// The blank, code 32: what a cleared cell holds.
+constexpr std::uint8_t Blank = 32;
+
 inline std::uint8_t codeAt(const Text& text, std::size_t index) {
   return static_cast<std::uint8_t>(text[index]);
 }

@@ -5,8 +5,6 @@
 namespace qv {
 namespace {
 
-constexpr std::uint8_t Blank = 32;
-
 void blankRow(TextScreen& screen, int row) {
   const ScreenCell blank{Blank, cellAttributeOf(screen.currentColors)};
   screen.cells[row - 1].fill(blank);

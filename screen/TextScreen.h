@@ -17,7 +17,7 @@ constexpr int ScreenColumns = 80;
 constexpr int TextAreaRows = 24;  // rows 1-24 scroll; row 25 never does
 
 struct ScreenCell {
-  std::uint8_t character = 32;
+  std::uint8_t character = Blank;
   std::uint8_t cellAttribute = 0x07;
   friend bool operator==(const ScreenCell&, const ScreenCell&) = default;
 };

@@ -11,16 +11,12 @@
 namespace qv {
 namespace {
 
-constexpr char Esc = '\x1b';
+constexpr char Esc = static_cast<char>(ControlCode::Escape);
 constexpr std::string_view Csi = "\x1b[";
 constexpr std::string_view Ss3 = "\x1bO";
 
 // A CSI sequence longer than this is noise, not a key.
 constexpr std::size_t MaxSequenceLength = 32;
-
-constexpr Key pcKey(PcKey key, Modifier modifier = Modifier::None) {
-  return scanKey(scanCodeOf(key, modifier));
-}
 
 // xterm's modifier parameter is 1 + a bit set (1 Shift, 2 Alt, 4 Ctrl); when
 // several are held, the PC's key gives Alt before Ctrl before Shift.
@@ -179,7 +175,7 @@ char32_t utf8Decode(std::string_view bytes) {
 Key singleByteKey(unsigned char b) {
   if (b == 0) return scanKey(CtrlAtScanCode);
   // Terminals send DEL for Backspace; the PC's Backspace is 8.
-  if (b == 0x7F) return characterKey(8);
+  if (b == ControlCode::Delete) return characterKey(ControlCode::Backspace);
   return characterKey(b);
 }
 
@@ -316,7 +312,7 @@ KeyDecoder::Step KeyDecoder::escapeStep(bool final) const {
   }
   if (longest != nullptr) return {Outcome::Emit, known, longest->key};
   if (generic.shape == Shape::Partial && !final) return {Outcome::Wait};
-  return {Outcome::Emit, 1, characterKey(27)};
+  return {Outcome::Emit, 1, characterKey(ControlCode::Escape)};
 }
 
 // One byte, or with UTF-8 one character. A UTF-8 character with no code page

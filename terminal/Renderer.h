@@ -47,7 +47,7 @@ constexpr ShownAttribute DefaultColors = 0x100;
 constexpr ShownAttribute UnknownColors = 0xFFFF;
 
 struct ShownCell {
-  std::uint8_t character = 32;
+  std::uint8_t character = Blank;
   ShownAttribute attribute = UnknownColors;  // unknown: must be written
   friend bool operator==(const ShownCell&, const ShownCell&) = default;
 };

@@ -6,6 +6,7 @@
 #include "calculator/Calculator.h"
 #include "screen/BreakFlag.h"
 #include "screen/HeadlessTerminal.h"
+#include "screen/ScanCodes.h"
 
 namespace qv::testing {
 

@@ -204,7 +204,7 @@ TEST(Override, NewPaymentShowsInTheScheduleHeading) {
 
 TEST(RestartPrompt, DrawsTheLineAndWaitsForROrD) {
   CalculatorRun run;
-  run.script().type(loan("10000", "10", "12") + "3\rx \r").press(scanKey(ScanCode::Up));
+  run.script().type(loan("10000", "10", "12") + "3\rx \r").press(pcKey(PcKey::Up));
   ASSERT_EQ(run.run(), Outcome::WaitingForKeys);
   EXPECT_EQ(run.row(14), "");
   EXPECT_EQ(run.row(15), std::string(80, '_'));

@@ -58,7 +58,7 @@ TEST(Schedule, TwelveMonthsOnOnePageThenTheTotals) {
 
 TEST(Schedule, TotalsKeyReturnsToTheMenuAndASecondRunGivesTheSameTable) {
   CalculatorRun run;
-  run.script().type(loan("10000", "10", "12") + "1\r").press(scanKey(ScanCode::F1)).type("q1\r");
+  run.script().type(loan("10000", "10", "12") + "1\r").press(pcKey(PcKey::F1)).type("q1\r");
   ASSERT_EQ(run.run(), Outcome::WaitingForKeys);
   EXPECT_EQ(run.row(1), " $    10000 FOR 12 MONTHS AT 10 PERCENT");
   EXPECT_EQ(run.row(2), "        MONTHLY PAYMENT IS $  879.16");
@@ -128,7 +128,7 @@ TEST(Schedule, PageBreakAfterEighteenRowsAndAfterThePaidRow) {
   EXPECT_EQ(firstPage.row(23), "");
 
   CalculatorRun secondPage;
-  secondPage.script().type(loan("1000", "12", "36") + "1\r").press(scanKey(ScanCode::Down));
+  secondPage.script().type(loan("1000", "12", "36") + "1\r").press(pcKey(PcKey::Down));
   ASSERT_EQ(secondPage.run(), Outcome::WaitingForKeys);
   EXPECT_EQ(secondPage.row(5).substr(0, 4), " 19 ");
   EXPECT_EQ(secondPage.row(22).substr(0, 17), " 36         0.00 ");

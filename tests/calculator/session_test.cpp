@@ -16,7 +16,7 @@ TEST(FullSession, EveryScreenFromTitleToTheEnd) {
       .type("7\r")       // not a choice: the menu again
       .type("2\r900\r")  // the override
       .type("1\r")       // the schedule: one page, then its totals
-      .press(scanKey(ScanCode::F1))
+      .press(pcKey(PcKey::F1))
       .type("k")
       .type("3\r")  // the restart prompt
       .type("zR")   // z is dropped, R starts over

@@ -89,7 +89,7 @@ TEST(TitleScreen, SpaceGoesOnXEndsOtherKeysAreDropped) {
       {"X", {characterKey('X')}, Outcome::Ended, false},
       {"x", {characterKey('x')}, Outcome::Ended, false},
       {"Y, Enter, arrow",
-       {characterKey('Y'), characterKey(13), scanKey(ScanCode::Up)},
+       {characterKey('Y'), characterKey(13), pcKey(PcKey::Up)},
        Outcome::WaitingForKeys,
        false},
   };

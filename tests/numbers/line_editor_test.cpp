@@ -8,6 +8,7 @@
 #include "numbers/NumericInput.h"
 #include "screen/BreakFlag.h"
 #include "screen/HeadlessTerminal.h"
+#include "screen/ScanCodes.h"
 
 namespace qv::testing {
 namespace {
@@ -67,14 +68,14 @@ TEST_F(LineEditorTest, BackspaceAndLeftArrowRemoveTheLastCharacter) {
   EXPECT_EQ(stored(), (std::vector<int>{'1', '5'}));
   EXPECT_EQ(row(1), padded("? 15"));
 
-  terminal.type("12").press(scanKey(ScanCode::Left)).type("5\r");
+  terminal.type("12").press(pcKey(PcKey::Left)).type("5\r");
   EXPECT_EQ(read(), 15);
   EXPECT_EQ(row(2), padded("? 15"));
 }
 
 TEST_F(LineEditorTest, EraseOnAnEmptyLineLeavesThePromptAlone) {
   terminal.type("\b")
-      .press(scanKey(ScanCode::Left))
+      .press(pcKey(PcKey::Left))
       .type(
           "\x1b"
           "5\r");
@@ -92,7 +93,7 @@ TEST_F(LineEditorTest, EscRemovesTheWholeLineOneErasePerCharacter) {
 }
 
 TEST_F(LineEditorTest, RightArrowStoresCodeZeroAndShowsABlankCell) {
-  terminal.type("12").press(scanKey(ScanCode::Right)).type("5\r");
+  terminal.type("12").press(pcKey(PcKey::Right)).type("5\r");
   EXPECT_EQ(read(), 12);
   EXPECT_EQ(stored(), (std::vector<int>{49, 50, 0, 53}));
   EXPECT_EQ(console.screen.at(1, 5).character, 0);  // the cell holds 0
@@ -211,7 +212,7 @@ struct EchoCase {
 // The echo of one key from a given cursor position; the key is always stored.
 TEST_F(LineEditorTest, EchoOfControlCodesMovesTheCursor) {
   constexpr EchoCase cases[] = {
-      {5, 10, characterKey('A'), 5, 11},  {5, 10, scanKey(ScanCode::F1), 5, 11},
+      {5, 10, characterKey('A'), 5, 11},  {5, 10, pcKey(PcKey::F1), 5, 11},
       {5, 10, characterKey(7), 5, 10},    {1, 3, characterKey(9), 1, 9},
       {1, 9, characterKey(9), 1, 17},     {1, 72, characterKey(9), 1, 73},
       {1, 73, characterKey(9), 2, 1},     {1, 80, characterKey(9), 2, 1},
