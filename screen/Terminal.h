@@ -24,10 +24,9 @@ class Terminal {
   virtual void present(const TextScreen& screen, bool cursorShown) = 0;
 
   // Waits for keystrokes and appends them to `keys`, oldest first. In Poll
-  // mode it returns after `timeout` on average, at once when keys arrive: one
-  // quiet wait may cover several polls, and the calls it covered return at
-  // once. Throws ProgramEnd when the system ends the program (SIGTERM,
-  // hang-up, the input gone).
+  // mode it returns by itself, with or without keys, and a run of empty
+  // polls takes about `timeout` each. Throws ProgramEnd when the system ends
+  // the program (SIGTERM, hang-up, the input gone).
   virtual void waitForKeys(KeyQueue& keys, WaitMode mode, std::chrono::milliseconds timeout) = 0;
 
   // Drops whatever was typed and not yet read.

@@ -22,26 +22,6 @@ namespace {
 constexpr int InputFd = STDIN_FILENO;
 constexpr int OutputFd = STDOUT_FILENO;
 
-TerminalCapabilities capabilitiesFromTerminfo() {
-  TerminalCapabilities caps;
-  caps.cursorAddress = terminfo::text("cup");
-  caps.exitAttributes = terminfo::text("sgr0");
-  caps.setForeground = terminfo::text("setaf");
-  caps.setBackground = terminfo::text("setab");
-  caps.bold = terminfo::text("bold");
-  caps.blink = terminfo::text("blink");
-  caps.cursorInvisible = terminfo::text("civis");
-  caps.cursorNormal = terminfo::text("cnorm");
-  caps.clearScreen = terminfo::text("clear");
-  caps.insertCharacter = terminfo::text("ich1");
-  caps.enterInsertMode = terminfo::text("smir");
-  caps.exitInsertMode = terminfo::text("rmir");
-  caps.colors = std::max(terminfo::number("colors"), 0);
-  caps.autoRightMargin = terminfo::flag("am");
-  caps.eatNewlineGlitch = terminfo::flag("xenl");
-  return caps;
-}
-
 bool localeIsUtf8() {
   std::setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);
@@ -54,11 +34,8 @@ DecoderTime monotonicNow() {
 }
 
 // An empty poll costs one wake-up of the process, and on a virtual machine
-// the wake-up alone costs about 1 % of a core at 1000 polls a second. So a
-// poll that finds no key watches the input for this many poll times in one
-// wait, and the calls that the quiet time covered return at once without
-// looking again: the flow still sees one empty poll per poll time, and a key
-// still ends the wait the moment it arrives.
+// the wake-up alone costs about 1 % of a core at 1000 polls a second: one
+// wait covers this many poll times.
 constexpr int PollsPerWait = 10;
 
 // The whole milliseconds from `now` to `until` (both in whole milliseconds,
@@ -98,8 +75,8 @@ std::unique_ptr<PosixTerminal> PosixTerminal::open(std::string& whyNot) {
     return nullptr;
   }
   Setup setup;
-  setup.capabilities = capabilitiesFromTerminfo();
-  if (setup.capabilities.cursorAddress.empty()) {
+  setup.capabilities = terminfo::capabilities();
+  if (!setup.capabilities.cursorAddress) {
     whyNot = std::string("the terminal type '") + term + "' cannot move the cursor";
     return nullptr;
   }
@@ -130,11 +107,11 @@ PosixTerminal::PosixTerminal(Setup setup)
     : capabilities_(std::move(setup.capabilities)),
       bell_(std::move(setup.bell)),
       utf8_(setup.utf8),
-      keyTable_(terminalKeyTable()),
+      keyTable_(terminalKeyTable(terminfo::keySequences(keyCapabilities()))),
       decoder_(keyTable_, utf8_),
       signals_(
           InputFd, setup.userModes,
-          expandCapability(capabilities_.exitAttributes) + capabilities_.cursorNormal + "\r\n"),
+          capabilities_.exitAttributes + capabilities_.cursorNormal + "\r\n"),
       modes_(InputFd, setup.userModes) {
   size_ = querySize();
 }

@@ -26,6 +26,10 @@ class PosixTerminal final : public Terminal {
   PosixTerminal& operator=(const PosixTerminal&) = delete;
 
   void present(const TextScreen& screen, bool cursorShown) override;
+  // A Poll wait that finds no key watches the input for several poll times
+  // at once, and the calls that the quiet time covered return at once
+  // without looking again: the flow still sees one empty poll per poll time,
+  // and a key still ends the wait the moment it arrives.
   void waitForKeys(KeyQueue& keys, WaitMode mode, std::chrono::milliseconds timeout) override;
   void discardInput() override;
   void beep() override;

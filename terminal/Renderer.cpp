@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "terminal/CodePage437.h"
-#include "terminal/Terminfo.h"
 
 namespace qv {
 namespace {
@@ -86,7 +85,7 @@ class FrameWriter {
 
   void moveTo(int row, int column) {
     if (shadow_.cursor == CursorPlace{row, column}) return;
-    out_ += expandCapability(caps_.cursorAddress, row, column);
+    out_ += caps_.cursorAddress(row, column);
     shadow_.cursor = {row, column};
   }
 
@@ -112,10 +111,10 @@ class FrameWriter {
       fromScratch = (from.bold && !to.bold) || (from.blink && !to.blink);
     }
     if (fromScratch && current != DefaultColors) out_ += caps_.exitAttributes;
-    if (fromScratch || from.foreground != to.foreground)
-      out_ += expandCapability(caps_.setForeground, to.foreground);
-    if (fromScratch || from.background != to.background)
-      out_ += expandCapability(caps_.setBackground, to.background);
+    if (caps_.setForeground && (fromScratch || from.foreground != to.foreground))
+      out_ += caps_.setForeground(to.foreground, 0);
+    if (caps_.setBackground && (fromScratch || from.background != to.background))
+      out_ += caps_.setBackground(to.background, 0);
     if (to.bold && (fromScratch || !from.bold)) out_ += caps_.bold;
     if (to.blink && (fromScratch || !from.blink)) out_ += caps_.blink;
     current = wanted;
@@ -265,7 +264,7 @@ std::string renderNotice(TerminalShadow& shadow, const RenderTarget& target) {
   writer.setCursorVisible(false);
   if (shadow.noticeShown && shadow.size == target.size) return writer.take();
   writer.setColors(DefaultColors);
-  writer.append(expandCapability(target.capabilities.clearScreen));
+  writer.append(target.capabilities.clearScreen);
   shadow.cursor = {};
   writer.moveTo(0, 0);
   std::string notice = smallTerminalNotice(target.size);
@@ -295,30 +294,6 @@ std::string renderCells(const TextScreen& screen, TerminalShadow& shadow,
 }
 
 }  // namespace
-
-TerminalCapabilities xtermCapabilities(int colors) {
-  TerminalCapabilities caps;
-  caps.cursorAddress = "\x1b[%i%p1%d;%p2%dH";
-  caps.exitAttributes = "\x1b(B\x1b[m";
-  caps.setForeground = colors >= 16
-                           ? "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m"
-                           : "\x1b[3%p1%dm";
-  caps.setBackground = colors >= 16
-                           ? "\x1b[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m"
-                           : "\x1b[4%p1%dm";
-  caps.bold = "\x1b[1m";
-  caps.blink = "\x1b[5m";
-  caps.cursorInvisible = "\x1b[?25l";
-  caps.cursorNormal = "\x1b[?12l\x1b[?25h";
-  caps.clearScreen = "\x1b[H\x1b[2J";
-  caps.insertCharacter = "\x1b[@";
-  caps.enterInsertMode = "\x1b[4h";
-  caps.exitInsertMode = "\x1b[4l";
-  caps.colors = colors;
-  caps.autoRightMargin = true;
-  caps.eatNewlineGlitch = true;
-  return caps;
-}
 
 void TerminalShadow::forget() {
   for (ShownCell& cell : cells) cell = ShownCell{};
@@ -354,25 +329,6 @@ std::string renderFinalFrame(const TextScreen& screen, TerminalShadow& shadow,
 std::string smallTerminalNotice(TerminalSize size) {
   return "Quorvandelite needs a terminal of 80x25; this one is " + std::to_string(size.columns) +
          "x" + std::to_string(size.rows) + ".";
-}
-
-std::string expandCapability(const std::string& capability, int first, int second) {
-  if (capability.empty()) return {};
-  const std::string expanded = terminfo::expand(capability, first, second);
-  // Drop padding ("$<5>", "$<2*/>"): no terminal of today needs the delays.
-  std::string result;
-  for (const char* p = expanded.c_str(); *p != '\0'; ++p) {
-    if (p[0] == '$' && p[1] == '<') {
-      const char* close = p + 2;
-      while (*close != '\0' && *close != '>') ++close;
-      if (*close == '>') {
-        p = close;
-        continue;
-      }
-    }
-    result += *p;
-  }
-  return result;
 }
 
 }  // namespace qv

@@ -1,9 +1,11 @@
 #pragma once
 // The renderer: from the screen model and a mirror of what the terminal shows
 // to the bytes that bring the terminal up to date. Pure: it knows the
-// terminal only through the capability strings it is given, so tests can hand
-// it xterm-like values without terminfo.
+// terminal only through the strings and the parameter functions it is handed
+// (the real terminal fills them from terminfo, tests write xterm's out), and
+// it calls no terminal library.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,14 +13,18 @@
 
 namespace qv {
 
-// The terminfo strings and numbers the renderer uses, unexpanded (cup and
-// setaf still hold their parameters). An empty string means "not available".
+// A control string with parameters, as a function that fills them in; an
+// empty function when the terminal has no such string.
+using ParameterizedString = std::function<std::string(int first, int second)>;
+
+// The terminal's control strings and properties that the renderer uses, as
+// terminfo names them. An empty string means "not available".
 struct TerminalCapabilities {
-  std::string cursorAddress;     // cup
-  std::string exitAttributes;    // sgr0
-  std::string setForeground;     // setaf
-  std::string setBackground;     // setab
-  std::string bold;              // bold
+  ParameterizedString cursorAddress;  // cup: row, column, both 0-based
+  ParameterizedString setForeground;  // setaf: colour
+  ParameterizedString setBackground;  // setab: colour
+  std::string exitAttributes;         // sgr0
+  std::string bold;                   // bold
   std::string blink;             // blink
   std::string cursorInvisible;   // civis
   std::string cursorNormal;      // cnorm
@@ -30,9 +36,6 @@ struct TerminalCapabilities {
   bool autoRightMargin = true;   // am
   bool eatNewlineGlitch = true;  // xenl: the wrap waits for the next character
 };
-
-// xterm's values, for tests and as a reference.
-TerminalCapabilities xtermCapabilities(int colors);
 
 struct TerminalSize {
   int rows = ScreenRows;
@@ -94,8 +97,5 @@ std::string renderFinalFrame(const TextScreen& screen, TerminalShadow& shadow,
 
 // The one-line notice shown instead of the model on a terminal too small.
 std::string smallTerminalNotice(TerminalSize size);
-
-// A terminfo string with its parameters filled in and padding removed.
-std::string expandCapability(const std::string& capability, int first = 0, int second = 0);
 
 }  // namespace qv

@@ -1,6 +1,6 @@
 #pragma once
 // A tiny terminal for the renderer's tests: it understands exactly the xterm
-// strings of xtermCapabilities (cup, SGR, clear, insert, cursor visibility)
+// strings of XtermCapabilities.h (cup, SGR, clear, insert, cursor visibility)
 // and keeps the cells, so a test can check what the terminal ends up showing
 // rather than how the bytes are spelt.
 #include <string>

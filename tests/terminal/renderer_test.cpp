@@ -11,6 +11,7 @@
 
 #include "terminal/CodePage437.h"
 #include "tests/terminal/MiniTerminal.h"
+#include "tests/terminal/XtermCapabilities.h"
 
 namespace qv::testing {
 namespace {
@@ -344,13 +345,6 @@ TEST(Renderer, AnySequenceOfEditsEndsWithTheTerminalShowingTheModel) {
       }
     }
   }
-}
-
-TEST(Renderer, ExpandsParametersAndDropsPadding) {
-  EXPECT_EQ(expandCapability("\x1b[%i%p1%d;%p2%dH", 4, 9), "\x1b[5;10H");
-  EXPECT_EQ(expandCapability("\x1b[%p1%dm$<5>", 3), "\x1b[3m");
-  EXPECT_EQ(expandCapability("$<2*/>\x1b[H"), "\x1b[H");
-  EXPECT_EQ(expandCapability(""), "");
 }
 
 }  // namespace
