@@ -46,11 +46,7 @@ inline Number readNumber(Session& s, const Text& prompt) {
   return readNumber(s.console, s.numbers.input, prompt);
 }
 
-// Polls until any key comes; the key is dropped.
-inline Text waitForAnyKey(Session& s) {
-  Text key;
-  while (key.empty()) key = pollKey(s.console);
-  return key;
-}
+// Waits until any key comes; the key is dropped.
+inline Text waitForAnyKey(Session& s) { return waitForKeyText(s.console); }
 
 }  // namespace qv

@@ -15,7 +15,7 @@ Text wholeNumberText(std::int64_t value) {
 
 }  // namespace
 
-void endProgram() { throw ProgramEnd{}; }
+void endProgram(EndCause cause) { throw ProgramEnd{cause}; }
 
 void stopOnError(TextScreen& screen, ErrorNumber error, LocationNumber location) {
   screen.currentColors.foreground = colorNumber(PcColor::LightGray);

@@ -12,6 +12,7 @@ namespace qv {
 
 enum class WaitMode {
   Poll,             // return after the timeout, or as soon as keys arrived
+  UntilKey,         // no timeout; return once keys arrived
   UntilKeyOrBreak,  // no timeout; also return when the break flag is raised
 };
 

@@ -47,9 +47,31 @@ int number(const char* name) {
   return value < 0 ? -1 : value;
 }
 
+// rep(c, n) writes c and then repeats it: what follows c is "repeat the
+// character just written", which serves any glyph, a UTF-8 one as well.
+// Nothing where rep has another form.
+ParameterizedString repeatLast() {
+  const ParameterizedString rep = parameterized("rep");
+  if (!rep) return {};
+  for (const char probe : {'a', 'b'}) {
+    const std::string sample = rep(probe, 3);
+    if (sample.empty() || sample[0] != probe || sample.substr(1) != rep('c', 3).substr(1))
+      return {};
+  }
+  return [rep](int more, int) { return rep('a', more + 1).substr(1); };
+}
+
 TerminalCapabilities capabilities() {
   TerminalCapabilities caps;
   caps.cursorAddress = parameterized("cup");
+  caps.columnAddress = parameterized("hpa");
+  caps.rowAddress = parameterized("vpa");
+  caps.cursorRight = parameterized("cuf");
+  caps.cursorLeft = parameterized("cub");
+  caps.cursorUp = parameterized("cuu");
+  caps.cursorDown = parameterized("cud");
+  caps.eraseCharacters = parameterized("ech");
+  caps.repeatLast = repeatLast();
   caps.setForeground = parameterized("setaf");
   caps.setBackground = parameterized("setab");
   caps.exitAttributes = text("sgr0");
@@ -58,12 +80,18 @@ TerminalCapabilities capabilities() {
   caps.cursorInvisible = text("civis");
   caps.cursorNormal = text("cnorm");
   caps.clearScreen = text("clear");
+  caps.clearToLineEnd = text("el");
+  caps.cursorHome = text("home");
+  caps.carriageReturn = text("cr");
+  caps.cursorLeftOne = text("cub1");
+  caps.scrollForward = text("ind");
   caps.insertCharacter = text("ich1");
   caps.enterInsertMode = text("smir");
   caps.exitInsertMode = text("rmir");
   caps.colors = std::max(number("colors"), 0);
   caps.autoRightMargin = flag("am");
   caps.eatNewlineGlitch = flag("xenl");
+  caps.backColorErase = flag("bce");
   return caps;
 }
 

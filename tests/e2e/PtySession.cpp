@@ -154,8 +154,10 @@ PtySession::~PtySession() {
 
 void PtySession::start(const SessionOptions& options) {
   winsize size{};
-  size.ws_row = static_cast<unsigned short>(rows_);
-  size.ws_col = static_cast<unsigned short>(columns_);
+  if (options.reportsSize) {
+    size.ws_row = static_cast<unsigned short>(rows_);
+    size.ws_col = static_cast<unsigned short>(columns_);
+  }
   if (::openpty(&master_, &slave_, nullptr, nullptr, &size) < 0) fail("openpty");
   setFlag(master_, O_NONBLOCK);
   setFlag(slave_, 0);
@@ -310,6 +312,7 @@ CellInfo PtySession::cell(int row, int column) const {
   // Reverse video would swap what the eye sees; the program never asks for it.
   info.foreground = pcColor(cell.fg, cell.attrs.bold != 0, 7);
   info.background = pcColor(cell.bg, false, 0);
+  info.defaultBackground = VTERM_COLOR_IS_DEFAULT_BG(&cell.bg);
   info.blink = cell.attrs.blink != 0;
   return info;
 }

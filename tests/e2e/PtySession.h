@@ -31,6 +31,9 @@ struct SessionOptions {
   std::vector<std::string> arguments;
   int rows = 25;
   int columns = 80;
+  // Whether the kernel knows the window's size; without it the program is
+  // told 0 x 0, as on a serial line, and the emulator is rows x columns.
+  bool reportsSize = true;
   // The whole environment of the program.
   std::vector<std::string> environment = {"TERM=xterm-256color", "LANG=C.UTF-8",
                                           "PATH=/usr/bin:/bin"};
@@ -49,6 +52,7 @@ struct CellInfo {
   int foreground = 7;         // 0-15, or -1 when the colour is none of the 16
   int background = 0;         // 0-15, or -1
   bool blink = false;
+  bool defaultBackground = true;  // the terminal's own background, not one set
 };
 
 class PtySession {

@@ -1,6 +1,7 @@
 // The break key, the end signals and the suspend key at every kind of wait:
-// when each is acted on, and that every end leaves the last screen, status 0,
-// the cursor shown and the user's terminal modes.
+// when each is acted on, and that every end leaves the last screen with the
+// cursor below it, the user's terminal modes, and status 0 for the break or
+// the end signal for an end from outside.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -30,7 +31,7 @@ TEST(BreakKeyTest, WhileANumberIsTypedItEndsAtOnce) {
     const ScreenState before = screenState(session);
     session.send(BreakKey);
     expectCleanEnd(session);
-    EXPECT_EQ(stateDifference(screenState(session), before), "");
+    EXPECT_EQ(stateDifference(screenState(session), leftForTheShell(before)), "");
   }
 }
 
@@ -48,31 +49,34 @@ TEST(BreakKeyTest, AtAKeyWaitItEndsWhenTheNextKeyComesWhichIsDropped) {
     EXPECT_EQ(stateDifference(screenState(session), before), "");
     session.send(place == &RestartPrompt ? "R" : " ");
     expectCleanEnd(session);
-    EXPECT_EQ(stateDifference(screenState(session), leftForTheShell(before, *place)), "");
+    EXPECT_EQ(stateDifference(screenState(session), leftForTheShell(before)), "");
   }
 }
 
 // SIGTERM and SIGHUP end the program at the next wait of any kind, also
-// where no key will come, and leave the screen as it was.
-TEST(EndSignalTest, EndsAtEveryWaitWithTheLastScreenKept) {
+// where no key will come: the screen stays as it was, the terminal is put
+// back, and then the program ends by the signal, so that whoever started it
+// can tell a kill from an end of its own.
+TEST(EndSignalTest, EndsAtEveryWaitWithTheLastScreenKeptAndByTheSignal) {
   for (const Place* place : {&AmountTyping, &PageBreak, &TotalsWait, &RestartPrompt}) {
     for (int signal : {SIGTERM, SIGHUP}) {
       SCOPED_TRACE(std::string(place->name) + ", " + nameOf(signal));
       PtySession session(programOptions());
       ASSERT_TRUE(goTo(session, *place));
-      const ScreenState wanted = leftForTheShell(screenState(session), *place);
+      const ScreenState wanted = leftForTheShell(screenState(session));
       session.sendSignal(signal);
-      expectCleanEnd(session);
+      expectCleanEnd(session, killedBy(signal));
       EXPECT_EQ(stateDifference(screenState(session), wanted), "");
     }
   }
 }
 
-TEST(EndSignalTest, TerminalGoingAwayAtAPageBreakEndsIt) {
+// A hang-up of the terminal is the end SIGHUP makes.
+TEST(EndSignalTest, TerminalGoingAwayAtAPageBreakEndsItAsAHangUp) {
   PtySession session(programOptions());
   ASSERT_TRUE(goTo(session, PageBreak));
   session.hangUp();
-  EXPECT_EQ(describeWaitStatus(session.waitForExit()), "exit status 0");
+  EXPECT_EQ(describeWaitStatus(session.waitForExit()), killedBy(SIGHUP));
 }
 
 // The processor time the program used so far, in clock ticks.
@@ -103,8 +107,7 @@ TEST(IdleWaitTest, KeyWaitsLeaveTheProcessorAlone) {
     const long used = cpuTicks(session.pid()) - before;
     // A spinning wait would use all 500 ms; allow a fifth of it.
     EXPECT_LE(used * 1000 / ticksPerSecond, 100) << used << " ticks in 500 ms";
-    session.sendSignal(SIGTERM);
-    expectCleanEnd(session);
+    terminate(session);
   }
 }
 
@@ -151,8 +154,7 @@ TEST(SuspendTest, StopsWithTheUsersModesAndRepaintsEverythingWhenContinued) {
     ASSERT_TRUE(modes.has_value());
     EXPECT_FALSE(sameModes(*modes, session.modesAtStart())) << "its own modes not set again";
     EXPECT_TRUE(typeAndSee(session, test.next.keys, test.next.row, test.next.expected));
-    session.sendSignal(SIGTERM);
-    expectCleanEnd(session);
+    terminate(session);
   }
 }
 
