@@ -73,6 +73,12 @@ bool FrameWriter::penShowsBlank(ShownAttribute attribute) const {
              renditionOf(attribute, caps_).background;
 }
 
+bool FrameWriter::penWrites(const ShownCell& cell) const {
+  if (isBlank(cell)) return penShowsBlank(cell.attribute);
+  return shadow_.attributes != UnknownColors &&
+         renditionOf(shadow_.attributes, caps_) == renditionOf(cell.attribute, caps_);
+}
+
 ShownAttribute FrameWriter::erasedAttribute(ShownAttribute pen) const {
   return caps_.backColorErase ? pen : DefaultColors;
 }
@@ -94,6 +100,7 @@ std::string FrameWriter::moveBytes(CursorPlace from, int row, int column) const 
     if (caps_.columnAddress) consider(caps_.columnAddress(column, 0));
     if (column > from.column && caps_.cursorRight)
       consider(caps_.cursorRight(column - from.column, 0));
+    if (column > from.column) consider(tabsTo(from.column, column));
     if (column < from.column) {
       if (caps_.cursorLeft) consider(caps_.cursorLeft(from.column - column, 0));
       if (!caps_.cursorLeftOne.empty() && from.column - column <= 4) {
@@ -107,12 +114,35 @@ std::string FrameWriter::moveBytes(CursorPlace from, int row, int column) const 
       if (column > 0 && caps_.cursorRight)
         consider(caps_.carriageReturn + caps_.cursorRight(column, 0));
     }
-  } else if (from.column == column) {
+  } else if (row == from.row + 1 && !caps_.newLine.empty()) {
+    // Never from the bottom row, where it would scroll: row exists.
+    if (column == 0) consider(caps_.newLine);
+    if (column > 0 && caps_.cursorRight) consider(caps_.newLine + caps_.cursorRight(column, 0));
+  }
+  if (from.row != row && from.column == column) {
     if (caps_.rowAddress) consider(caps_.rowAddress(row, 0));
     if (row > from.row && caps_.cursorDown) consider(caps_.cursorDown(row - from.row, 0));
     if (row < from.row && caps_.cursorUp) consider(caps_.cursorUp(from.row - row, 0));
   }
   return best;
+}
+
+// Tabs from `from` to the first stop at or past `column`, then back steps
+// to `column`; empty when that is no way there.
+std::string FrameWriter::tabsTo(int from, int column) const {
+  if (caps_.tabForward.empty() || caps_.tabWidth <= 0) return {};
+  constexpr int MostStepsBack = 4;
+  std::string moves;
+  for (int at = from; at < column;) {
+    at = (at / caps_.tabWidth + 1) * caps_.tabWidth;
+    if (at >= size_.columns) return {};
+    moves += caps_.tabForward;
+    if (at > column) {
+      if (caps_.cursorLeftOne.empty() || at - column > MostStepsBack) return {};
+      for (int i = column; i < at; ++i) moves += caps_.cursorLeftOne;
+    }
+  }
+  return moves;
 }
 
 void FrameWriter::moveTo(int row, int column) {

@@ -51,6 +51,9 @@ class FrameWriter {
   bool looksSame(const ShownCell& shown, const ShownCell& wanted) const;
   // Whether a blank in `attribute` can be written with the pen as it is.
   bool penShowsBlank(ShownAttribute attribute) const;
+  // Whether `cell` can be written with the pen as it is.
+  bool penWrites(const ShownCell& cell) const;
+  CursorPlace cursor() const { return shadow_.cursor; }
   // Whether an erase leaves blanks that look like blanks in `attribute`:
   // with back-colour erase any background, otherwise only the default one.
   bool canErase(ShownAttribute attribute) const;
@@ -87,6 +90,7 @@ class FrameWriter {
 
  private:
   ShownAttribute put(ShownCell cell);
+  std::string tabsTo(int from, int column) const;
   void writeLastCell(int row, int column, ShownCell cell);
   // The attribute an erase leaves with the pen at `pen`.
   ShownAttribute erasedAttribute(ShownAttribute pen) const;

@@ -96,6 +96,8 @@ std::unique_ptr<PosixTerminal> PosixTerminal::open(std::string& whyNot) {
     whyNot = std::string("the terminal's modes cannot be read: ") + std::strerror(errno);
     return nullptr;
   }
+  // The program keeps the user's output modes.
+  if (expandsTabs(setup.userModes)) setup.capabilities.tabForward.clear();
   setup.bell = terminfo::text("bel");
   // Built from a char: g++ 12 warns falsely (-Wrestrict) on the literal.
   if (setup.bell.empty()) setup.bell = std::string(1, '\a');

@@ -112,9 +112,33 @@ class RowPainter {
   void paintSpans(int row, int from, int to) {
     for (int start = nextChanged(row, from, to); start >= 0;) {
       const int end = spanEnd(row, start, to);
-      for (int column = start; column <= end;) column += paintRun(row, column, end);
+      for (int column = spanBegin(row, from, start); column <= end;)
+        column += paintRun(row, column, end);
       start = nextChanged(row, end + 1, to);
     }
+  }
+
+  // Where to begin writing a span whose first change is at `start`: a few
+  // unchanged cells before it are written over when moving to them and
+  // writing them is shorter than moving to `start` (the first blanks of a
+  // row after a new line, say).
+  int spanBegin(int row, int from, int start) const {
+    constexpr int MostCellsBefore = 8;
+    const CursorPlace cursor = w_.cursor();
+    int best = start;
+    std::size_t bestCost = w_.moveBytes(cursor, row, start).size();
+    std::size_t rewrite = 0;
+    for (int begin = start - 1; begin >= from && start - begin <= MostCellsBefore; --begin) {
+      const ShownCell& cell = want(row, begin);
+      if (!w_.penWrites(cell)) break;
+      rewrite += w_.glyph(cell.character).size();
+      const std::size_t cost = w_.moveBytes(cursor, row, begin).size() + rewrite;
+      if (cost < bestCost) {
+        best = begin;
+        bestCost = cost;
+      }
+    }
+    return best;
   }
 
   // A span runs from a changed cell over the changed cells after it, and

@@ -45,7 +45,12 @@ struct TerminalCapabilities {
   std::string clearToLineEnd;         // el
   std::string cursorHome;             // home
   std::string carriageReturn;         // cr
+  std::string newLine;                // nel: to the start of the next row
   std::string cursorLeftOne;          // cub1
+  // ht, and it: the tab stops stand every tabWidth columns (0: no tabs);
+  // empty where the line expands tabs into blanks.
+  std::string tabForward;
+  int tabWidth = 0;
   std::string scrollForward;          // ind: at the bottom row, scrolls up one
   std::string insertCharacter;        // ich1
   std::string enterInsertMode;        // smir

@@ -83,7 +83,10 @@ TerminalCapabilities capabilities() {
   caps.clearToLineEnd = text("el");
   caps.cursorHome = text("home");
   caps.carriageReturn = text("cr");
+  caps.newLine = text("nel");
   caps.cursorLeftOne = text("cub1");
+  caps.tabForward = text("ht");
+  caps.tabWidth = std::max(number("it"), 0);
   caps.scrollForward = text("ind");
   caps.insertCharacter = text("ich1");
   caps.enterInsertMode = text("smir");

@@ -67,6 +67,11 @@ class MiniTerminal {
       lineFeed();
       return i + 1;
     }
+    if (c == '\t') {
+      column_ = std::min((column_ / 8 + 1) * 8, columns_ - 1);
+      pendingWrap_ = false;
+      return i + 1;
+    }
     if (c == '\b') {
       column_ = std::max(column_ - 1, 0);
       pendingWrap_ = false;
@@ -80,6 +85,11 @@ class MiniTerminal {
 
   std::size_t escape(std::string_view b, std::size_t i) {
     if (b[i] == '(') return i + 2;  // character set: always B here
+    if (b[i] == 'E') {              // NEL
+      column_ = 0;
+      lineFeed();
+      return i + 1;
+    }
     if (b[i] != '[') return i + 1;
     ++i;
     const bool question = b[i] == '?';

@@ -41,7 +41,12 @@ inline TerminalCapabilities xtermCapabilities(int colors) {
   caps.clearToLineEnd = "\x1b[K";
   caps.cursorHome = "\x1b[H";
   caps.carriageReturn = "\r";
+  caps.newLine =
+      "\x1b"
+      "E";
   caps.cursorLeftOne = "\b";
+  caps.tabForward = "\t";
+  caps.tabWidth = 8;
   caps.scrollForward = "\n";
   caps.insertCharacter = "\x1b[@";
   caps.enterInsertMode = "\x1b[4h";

@@ -138,7 +138,7 @@ TEST(Renderer, SendsOnlyWhatChangedInTheShortestForm) {
       {"blanks to the end of a row go by el", alphabet,
        [](Rig& r) { r.putText(5, 1, std::string(16, ' ')); }, "\r\x1b[K"},
       {"blanks inside a row go by rep (or ech, as long)", alphabet,
-       [](Rig& r) { r.putText(5, 2, std::string(10, ' ')); }, "\x1b[2G \x1b[9b"},
+       [](Rig& r) { r.putText(5, 2, std::string(10, ' ')); }, "\rA \x1b[9b"},
       {"cursor shown at the model's cursor", nothing,
        [](Rig& r) {
          r.screen.cursorRow = 3;
@@ -165,7 +165,7 @@ TEST(Renderer, WithoutRepBlanksInsideARowGoByEch) {
   rig.putText(5, 1, "ABCDEFGHIJKLMNOP");
   rig.frame();
   rig.putText(5, 2, std::string(10, ' '));
-  EXPECT_EQ(rig.frame(), "\x1b[2G\x1b[10X");
+  EXPECT_EQ(rig.frame(), "\rA\x1b[10X");
   EXPECT_EQ(rig.difference(rig.border()), "");
 }
 
