@@ -228,6 +228,10 @@ void FrameWriter::repeatCell(int row, int column, ShownCell cell, int count) {
   out_ += caps_.repeatLast(count - 1, 0);
   for (int c = column + 1; c < column + count; ++c) shadowCell(row, c) = written;
   cursorAfterWriting(row, column + count - 1);
+  // libvterm (0.1.4, and the terminals built on it) takes a repeat that
+  // stops one column short of the edge for one that reached it: its next
+  // character wraps. Only an absolute move is sure after it.
+  if (column + count == size_.columns - 1) shadow_.cursor = {};
 }
 
 void FrameWriter::eraseCells(int row, int column, ShownAttribute attribute, int count) {

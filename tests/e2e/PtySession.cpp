@@ -262,6 +262,28 @@ std::optional<int> PtySession::waitForExit(milliseconds timeout) {
   return waitStatus_;
 }
 
+std::optional<int> PtySession::waitForExitUnread(milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (!waitStatus_) {
+    reap(false);
+    const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
+    if (waitStatus_ || left <= milliseconds{0}) break;
+    pollfd exit{pidFd_, POLLIN, 0};
+    // Without a process descriptor the end is noticed by looking often.
+    ::poll(&exit, pidFd_ >= 0 ? 1 : 0,
+           static_cast<int>(pidFd_ >= 0 ? left.count() : std::min<long>(left.count(), 10)));
+  }
+  return waitStatus_;
+}
+
+int PtySession::unreadBytes() const {
+  int count = 0;
+  if (master_ < 0 || ::ioctl(master_, FIONREAD, &count) < 0) return 0;
+  return count;
+}
+
+int PtySession::statusFlags() const { return ::fcntl(slave_, F_GETFL); }
+
 void PtySession::readAvailable() {
   char buffer[4096];
   while (master_ >= 0) {

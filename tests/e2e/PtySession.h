@@ -76,6 +76,15 @@ class PtySession {
                    milliseconds timeout = DefaultTimeout);
   // Reads output until the program has ended; its wait status, if it did.
   std::optional<int> waitForExit(milliseconds timeout = DefaultTimeout);
+  // Waits for the end without reading anything, as a terminal that has
+  // stopped reading would.
+  std::optional<int> waitForExitUnread(milliseconds timeout = DefaultTimeout);
+  // The bytes the program wrote that the harness has not read yet, as far
+  // as the terminal's line discipline holds them.
+  int unreadBytes() const;
+  // The file status flags (O_NONBLOCK among them) of the description the
+  // program was given as its standard input and output.
+  int statusFlags() const;
   // Takes whatever output is there now, without waiting.
   void readAvailable();
 

@@ -94,21 +94,50 @@ long cpuTicks(pid_t pid) {
   return user + system;
 }
 
-// Waiting for a key must not spin: over a spell of idling the program uses
-// only a small part of a processor.
-TEST(IdleWaitTest, KeyWaitsLeaveTheProcessorAlone) {
+// How often the process has been woken so far: the context switches that
+// the kernel counts for it, voluntary and not.
+long wakeUps(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  long total = 0;
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("voluntary_ctxt_switches:") ||
+        line.starts_with("nonvoluntary_ctxt_switches:"))
+      total += std::stol(line.substr(line.find(':') + 1));
+  }
+  return total;
+}
+
+// Waiting for a key must not spin, and must not even poll: over a spell of
+// idling the program sleeps, woken by nothing, and uses next to no processor.
+// A wait that polled would wake a hundred times a second or more.
+TEST(IdleWaitTest, KeyWaitsSleepUntilAKeyComes) {
   for (const Place* place : {&AmountTyping, &PageBreak, &TotalsWait, &RestartPrompt}) {
     SCOPED_TRACE(place->name);
     PtySession session(programOptions());
     ASSERT_TRUE(goTo(session, *place));
+    // Let the screen's last frame go out first.
+    EXPECT_FALSE(session.waitForExit(milliseconds{100}).has_value());
     const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
-    const long before = cpuTicks(session.pid());
-    EXPECT_FALSE(session.waitForExit(milliseconds{500}).has_value());
-    const long used = cpuTicks(session.pid()) - before;
-    // A spinning wait would use all 500 ms; allow a fifth of it.
-    EXPECT_LE(used * 1000 / ticksPerSecond, 100) << used << " ticks in 500 ms";
+    const long ticksBefore = cpuTicks(session.pid());
+    const long wakeUpsBefore = wakeUps(session.pid());
+    EXPECT_FALSE(session.waitForExit(milliseconds{1000}).has_value());
+    const long used = cpuTicks(session.pid()) - ticksBefore;
+    // A spinning wait would use all of it; allow a tenth.
+    EXPECT_LE(used * 1000 / ticksPerSecond, 100) << used << " ticks in 1 s";
+    EXPECT_LE(wakeUps(session.pid()) - wakeUpsBefore, 2) << "woken while nothing happened";
     terminate(session);
   }
+}
+
+// The title wakes for its clock, about once a second, and for nothing else.
+TEST(IdleWaitTest, TheTitleWakesOnlyForItsClock) {
+  PtySession session(programOptions());
+  ASSERT_TRUE(waitForTitleScreen(session));
+  const long before = wakeUps(session.pid());
+  EXPECT_FALSE(session.waitForExit(milliseconds{3000}).has_value());
+  EXPECT_LE(wakeUps(session.pid()) - before, 10) << "woken more often than the clock asks";
+  EXPECT_TRUE(showsTitle(session));
+  terminate(session);
 }
 
 // Writes to the program's terminal as the shell would while the program is
