@@ -18,8 +18,9 @@ std::array<std::string, 256> glyphTable(bool utf8) {
   std::array<std::string, 256> table;
   for (int code = 0; code < 256; ++code) {
     const auto c = static_cast<std::uint8_t>(code);
+    // Built from a char: g++ 12 warns falsely (-Wrestrict) on the literal.
     if (code == 0)
-      table[c] = " ";
+      table[c] = std::string(1, ' ');
     else
       table[c] = utf8 ? std::string(utf8Glyph(c)) : std::string(1, asciiGlyph(c));
   }
@@ -59,6 +60,7 @@ FrameWriter::FrameWriter(TerminalShadow& shadow, const RenderTarget& target)
 
 bool FrameWriter::looksSame(const ShownCell& shown, const ShownCell& wanted) const {
   if (shown.attribute == UnknownColors) return false;
+  if (shown == wanted) return true;
   const bool blank = isBlank(wanted);
   if (blank != isBlank(shown)) return false;
   const Rendition a = renditionOf(shown.attribute, caps_);

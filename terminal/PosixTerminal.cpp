@@ -278,7 +278,6 @@ void PosixTerminal::holdWhileTooSmall(KeyQueue& keys) {
 }
 
 void PosixTerminal::waitForKeys(KeyQueue& keys, WaitMode mode, std::chrono::milliseconds timeout) {
-  if (output_.gone() && inForeground(InputFd)) loseInput();
   holdWhileTooSmall(keys);
   paint();
   if (mode == WaitMode::Poll && quietPolls_ > 0) {

@@ -162,7 +162,18 @@ void PtySession::start(const SessionOptions& options) {
   setFlag(master_, O_NONBLOCK);
   setFlag(slave_, 0);
   if (::tcgetattr(slave_, &modesAtStart_) < 0) fail("tcgetattr");
+  spawn(options);
+}
 
+void PtySession::runNext(const SessionOptions& options) {
+  if (!waitStatus_) throw std::logic_error("the program on the terminal still runs");
+  if (pidFd_ >= 0) ::close(pidFd_);
+  pidFd_ = -1;
+  waitStatus_.reset();
+  spawn(options);
+}
+
+void PtySession::spawn(const SessionOptions& options) {
   // Everything the child needs is built before the fork.
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(options.executable.c_str()));

@@ -69,6 +69,9 @@ class PtySession {
   void resize(int rows, int columns);
   // Closes the terminal's master side: the program's terminal hangs up.
   void hangUp();
+  // Once the program has ended, starts the next one on the same terminal,
+  // as a shell starts the next command (the size options are not used).
+  void runNext(const SessionOptions& options);
 
   // Reads output until `condition` holds; false if it still fails at the end.
   bool waitUntil(const std::function<bool()>& condition, milliseconds timeout = DefaultTimeout);
@@ -116,6 +119,7 @@ class PtySession {
 
  private:
   void start(const SessionOptions& options);
+  void spawn(const SessionOptions& options);
   void pollOnce(milliseconds timeout);
   void reap(bool block);
   void feedEmulator(std::string_view bytes);
