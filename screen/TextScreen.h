@@ -64,6 +64,16 @@ void settlePendingScroll(TextScreen& screen);
 // Rows 2-24 up by one, row 24 blank in the current colours, cursor to (24, 1).
 void scrollTextArea(TextScreen& screen);
 
+// --- The echo of the line editor ---
+// The echo of one typed code: 9 writes blanks up to the next eighth column,
+// 10 ends the line, 11 homes the cursor, 12 clears the screen, 28-31 move the
+// cursor right, left, up and down; 7 only carries out a pending scroll (the
+// terminal sounds the bell); every other code is written into its cell.
+void echoCode(TextScreen& screen, std::uint8_t code);
+// Takes back the echo of one character: left, a blank, left again. Only one
+// column is blanked, whatever the echo did.
+void eraseEcho(TextScreen& screen);
+
 // The 80 codes of a row, for tests and pictures.
 Text rowText(const TextScreen& screen, int row);
 
