@@ -52,7 +52,7 @@ CalculatorScreen enterLoanTerms(Session& s) {
   ArithmeticFaults& faults = s.numbers.faults;
   clearScreen(screen);
   resetCalculatorState(s);
-  // Kept on purpose though the key line is never shown: a no-op here.
+  // Kept on purpose though the key line is never shown, so there is nothing to hide.
   hideKeyLine(screen);
   setColors(screen, colorNumber(PcColor::White), colorNumber(PcColor::Blue),
             colorNumber(PcColor::Green), Location::EntryColors);

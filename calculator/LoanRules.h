@@ -7,6 +7,9 @@
 // Each function works on the calculator's variables and the fault state, and
 // ends each of its statements with that statement's check point: a fault
 // raises RuntimeErrorRaised with its error and location number (Locations.h).
+// A typed number is read as the prompts read it, by parseNumberText
+// (numbers/NumberReader.h); an error's text is errorStopText
+// (screen/ErrorStop.h).
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -23,7 +26,8 @@ constexpr double CentsPerDollar = 100;
 // What the entry screen prints when it refuses an amount.
 constexpr std::string_view AmountTooLargeText = "SORRY I JUST CAN'T PRINT A NUMBER THAT LARGE";
 
-// --- Loan entry, in this order: amount (until accepted), rate, months ---
+// --- Loan entry, in this order: amount (until accepted), rate, months, then
+// the monthly rate ---
 
 enum class AmountVerdict : std::uint8_t {
   Accepted,

@@ -1,7 +1,7 @@
 #pragma once
 // The 80 x 25 text screen model: cells, cursor, colours and the rules for
-// writing, wrapping, scrolling and tabbing. Pure data and logic, no I/O; the
-// terminal shows whatever this model holds.
+// writing, wrapping, scrolling, tabbing and the line editor's echo. Pure data
+// and logic, no I/O; the terminal shows whatever this model holds.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -28,12 +28,14 @@ struct TextScreen {
   std::array<ScreenRow, ScreenRows> cells{};
   int cursorRow = 1;     // 1-25
   int cursorColumn = 1;  // 1-80
-  // Set when a printed text ended in column 80 of the last text row: the
-  // scroll that this causes waits for the next character, so that a full
-  // bottom row does not push the screen up before anything follows it.
+  // Set only by writeCharacter, when a write ended in column 80 of the last
+  // text row: the scroll that this causes waits until something follows (a
+  // character, a line end, an echo; settlePendingScroll carries it out), so
+  // that a full bottom row does not push the screen up before that. A clear
+  // or a cursor move drops it.
   bool scrollPending = false;
   ScreenColors currentColors{};
-  bool keyLineShown = false;
+  bool keyLineShown = false;  // kept on purpose though nothing shows the key line
 
   // 1-based access.
   ScreenCell& at(int row, int column) { return cells[row - 1][column - 1]; }

@@ -31,10 +31,7 @@ struct RulesResult {
 };
 
 // The number the prompt would read from the typed text.
-inline Number typedNumber(const std::string& text) {
-  InputLine line = inputLineOf(text);
-  return Number(parseNumber(line));
-}
+inline Number typedNumber(const std::string& text) { return Number(parseNumberText(text)); }
 
 inline RulesResult runRules(const LoanInput& input) {
   RulesResult result;
