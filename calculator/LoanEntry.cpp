@@ -79,10 +79,11 @@ CalculatorScreen enterLoanTerms(Session& s) {
   showLoanSummary(s);
   computePayment(state, faults);
 
+  const Figure payment = paymentFigure(state);
   printText(s.console, "THE MONTHLY PAYMENT IS  $ ");
-  printValue(s, state.payment, Location::PaymentLine);
+  printValue(s, payment.value, payment.location);
   endLine(screen);
-  check(s, Location::PaymentLine);
+  check(s, payment.location);
   s.menuFromHeading = false;
   return CalculatorScreen::Menu;
 }

@@ -26,6 +26,17 @@ constexpr double CentsPerDollar = 100;
 // What the entry screen prints when it refuses an amount.
 constexpr std::string_view AmountTooLargeText = "SORRY I JUST CAN'T PRINT A NUMBER THAT LARGE";
 
+// A value printed straight from its computation, and the location of the
+// statement that prints it.
+struct Figure {
+  Number value;
+  LocationNumber location;
+};
+
+// The figure's free text; a fault it carries raises its error at the
+// figure's location, as the check point of its print statement does.
+Text figureText(const Figure& figure);
+
 // --- Loan entry, in this order: amount (until accepted), rate, months, then
 // the monthly rate ---
 
@@ -51,6 +62,8 @@ void deriveMonthlyRate(CalculatorState& state, ArithmeticFaults& faults);
 bool hasSavedPayment(CalculatorState& state, ArithmeticFaults& faults);
 // The level monthly payment of the annuity formula, up to the next cent.
 void computePayment(CalculatorState& state, ArithmeticFaults& faults);
+// The payment as the payment line under the summary prints it.
+Figure paymentFigure(const CalculatorState& state);
 
 // --- The menu ---
 
@@ -90,17 +103,6 @@ struct MonthRowTexts {
 MonthRowTexts monthRowTexts(const CalculatorState& state, MaskState& mask);
 
 // --- The totals ---
-
-// A value printed straight from its computation, and the location of the
-// statement that prints it.
-struct Figure {
-  Number value;
-  LocationNumber location;
-};
-
-// The figure's free text; a fault it carries raises its error at the
-// figure's location, as the check point of its print statement does.
-Text figureText(const Figure& figure);
 
 struct TotalsFigures {
   Figure lastPayment;     // dollars, in extended precision
