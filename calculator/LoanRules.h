@@ -58,7 +58,7 @@ void deriveMonthlyRate(CalculatorState& state, ArithmeticFaults& faults);
 
 // --- The payment ---
 
-// Whether a payment has been saved (by the menu); the summary then shows it.
+// Whether the saved payment is other than 0; the summary then shows it.
 bool hasSavedPayment(CalculatorState& state, ArithmeticFaults& faults);
 // The level monthly payment of the annuity formula, up to the next cent.
 void computePayment(CalculatorState& state, ArithmeticFaults& faults);
