@@ -46,12 +46,12 @@ void showLoanSummary(Session& s) {
   check(s, Location::SummaryPaymentLine);
 }
 
-CalculatorScreen enterLoanTerms(Session& s) {
+ProgramState enterLoanTerms(Session& s) {
   TextScreen& screen = s.console.screen;
   CalculatorState& state = s.state;
   ArithmeticFaults& faults = s.numbers.faults;
   clearScreen(screen);
-  resetCalculatorState(s);
+  resetProgramState(s);
   // Kept on purpose though the key line is never shown, so there is nothing to hide.
   hideKeyLine(screen);
   setColors(screen, colorNumber(PcColor::White), colorNumber(PcColor::Blue),
@@ -85,7 +85,7 @@ CalculatorScreen enterLoanTerms(Session& s) {
   endLine(screen);
   check(s, payment.location);
   s.menuFromHeading = false;
-  return CalculatorScreen::Menu;
+  return ProgramState::Menu;
 }
 
 }  // namespace qv
