@@ -1,5 +1,5 @@
 // The calculator's flow: one loop over ProgramState in which each screen
-// returns the state that comes next. A restart goes round the loop, so the
+// returns the screen that comes next. A restart goes round the loop, so the
 // stack does not grow however often the user starts over.
 #include "calculator/Calculator.h"
 
@@ -14,8 +14,8 @@ void resetProgramState(Session& session) {
 
 namespace {
 
-ProgramState runScreen(Session& session, ProgramState state) {
-  switch (state) {
+ProgramState runScreen(Session& session, ProgramState screen) {
+  switch (screen) {
     case ProgramState::Title: return showTitleScreen(session);
     case ProgramState::Entry: return enterLoanTerms(session);
     case ProgramState::Menu: return runMenu(session);
@@ -36,9 +36,14 @@ void runCalculator(Console& console) {
   NumberRuntime numbers;
   CalculatorState state;
   Session session{console, numbers, state};
-  resetProgramState(session);
-  ProgramState next = ProgramState::Title;
-  for (;;) next = runScreen(session, next);
+  try {
+    resetProgramState(session);
+    for (ProgramState next = ProgramState::Title;;) next = runScreen(session, next);
+  } catch (const RuntimeErrorRaised& raised) {
+    // Nothing between the raise and here touches the screen, so the stop
+    // writes where the failing statement left the cursor.
+    stopOnError(console.screen, raised.error);
+  }
 }
 
 }  // namespace qv

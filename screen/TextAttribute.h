@@ -1,5 +1,6 @@
 #pragma once
-// The three colour numbers the calculator sets, and the PC cell attribute byte.
+// The PC palette's colour numbers, the three colour numbers in force on the
+// screen, and the cell attribute byte made from them.
 #include <cstdint>
 
 namespace qv {
@@ -21,6 +22,7 @@ constexpr std::int16_t blinkingColorNumber(PcColor color) {
   return static_cast<std::int16_t>(colorNumber(color) + BlinkingOffset);
 }
 
+// The colours a colour statement sets and new cells are written in.
 struct TextAttribute {
   std::uint8_t foreground = colorNumber(PcColor::LightGray);  // 0-15, or 16-31 blinking
   std::uint8_t background = colorNumber(PcColor::Black);      // 0-15, shown modulo 8

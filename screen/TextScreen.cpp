@@ -2,8 +2,12 @@
 
 #include <algorithm>
 
+#include "screen/Key.h"
+
 namespace qv {
 namespace {
+
+constexpr int TabWidth = 8;
 
 void blankRow(TextScreen& screen, int row) {
   const ScreenCell blank{Blank, cellAttributeOf(screen.currentColors)};
@@ -79,9 +83,8 @@ void clearScreen(TextScreen& screen) {
 
 void moveCursor(TextScreen& screen, std::int16_t row, std::int16_t column, LocationNumber at) {
   const int lastRow = screen.keyLineShown ? TextAreaRows : ScreenRows;
-  if (row < 1 || row > lastRow) stopOnError(screen, ErrorNumber::IllegalFunctionCall, at);
-  if (column < 1 || column > ScreenColumns)
-    stopOnError(screen, ErrorNumber::IllegalFunctionCall, at);
+  if (row < 1 || row > lastRow) raiseRuntimeError(ErrorNumber::IllegalFunctionCall, at);
+  if (column < 1 || column > ScreenColumns) raiseRuntimeError(ErrorNumber::IllegalFunctionCall, at);
   screen.cursorRow = row;
   screen.cursorColumn = column;
   screen.scrollPending = false;
@@ -95,7 +98,7 @@ void setColors(TextScreen& screen, std::optional<std::int16_t> foreground,
   auto store = [&](std::optional<std::int16_t> value, unsigned highest, std::uint8_t& field) {
     if (!value) return;
     if (static_cast<std::uint16_t>(*value) > highest)
-      stopOnError(screen, ErrorNumber::IllegalFunctionCall, at);
+      raiseRuntimeError(ErrorNumber::IllegalFunctionCall, at);
     field = static_cast<std::uint8_t>(*value);
   };
   store(foreground, 31, screen.currentColors.foreground);
@@ -109,21 +112,78 @@ void hideKeyLine(TextScreen& screen) {
   screen.keyLineShown = false;
 }
 
-Text charText(TextScreen& screen, std::int16_t code, LocationNumber at) {
-  if (code < 0 || code > 255) stopOnError(screen, ErrorNumber::IllegalFunctionCall, at);
-  return Text(1, static_cast<char>(code));
+namespace {
+
+// Cursor moves of the echo. Like a written character, each first carries out
+// a scroll that waits from an echo into column 80 of row 24.
+void echoLeft(TextScreen& screen) {
+  settlePendingScroll(screen);
+  if (screen.cursorColumn > 1) {
+    --screen.cursorColumn;
+  } else if (screen.cursorRow > 1) {
+    --screen.cursorRow;
+    screen.cursorColumn = ScreenColumns;
+  }
 }
 
-Text repeatChar(TextScreen& screen, std::int16_t count, std::int16_t code, LocationNumber at) {
-  if (count < 0 || code < 0 || code > 255)
-    stopOnError(screen, ErrorNumber::IllegalFunctionCall, at);
-  return Text(static_cast<std::size_t>(count), static_cast<char>(code));
+void echoRight(TextScreen& screen) {
+  settlePendingScroll(screen);
+  if (screen.cursorColumn < ScreenColumns) {
+    ++screen.cursorColumn;
+  } else if (screen.cursorRow < TextAreaRows) {
+    ++screen.cursorRow;
+    screen.cursorColumn = 1;
+  }
 }
 
-Text joinTexts(TextScreen& screen, const Text& left, const Text& right, LocationNumber at) {
-  if (left.size() + right.size() > static_cast<std::size_t>(MaxTextLength))
-    stopOnError(screen, ErrorNumber::TextTooLong, at);
-  return left + right;
+void echoUp(TextScreen& screen) {
+  settlePendingScroll(screen);
+  if (screen.cursorRow > 1) --screen.cursorRow;
+}
+
+void echoDown(TextScreen& screen) {
+  settlePendingScroll(screen);
+  if (screen.cursorRow < TextAreaRows) ++screen.cursorRow;
+}
+
+void echoHome(TextScreen& screen) {
+  settlePendingScroll(screen);
+  screen.cursorRow = 1;
+  screen.cursorColumn = 1;
+}
+
+void echoTab(TextScreen& screen) {
+  settlePendingScroll(screen);
+  const int blanks = TabWidth - (screen.cursorColumn - 1) % TabWidth;
+  for (int i = 0; i < blanks; ++i) writeCharacter(screen, Blank, i + 1 < blanks);
+}
+
+}  // namespace
+
+void echoCode(TextScreen& screen, std::uint8_t code) {
+  switch (code) {
+    case ControlCode::Bell: settlePendingScroll(screen); return;
+    case ControlCode::Tab: echoTab(screen); return;
+    case ControlCode::LineFeed: endLine(screen); return;
+    case ControlCode::Home: echoHome(screen); return;
+    case ControlCode::FormFeed:
+      settlePendingScroll(screen);
+      clearScreen(screen);
+      return;
+    case ControlCode::CursorRight: echoRight(screen); return;
+    case ControlCode::CursorLeft: echoLeft(screen); return;
+    case ControlCode::CursorUp: echoUp(screen); return;
+    case ControlCode::CursorDown: echoDown(screen); return;
+    default:
+      // Every other code, 0 included, leaves its cell.
+      writeCharacter(screen, code, false);
+  }
+}
+
+void eraseEcho(TextScreen& screen) {
+  echoLeft(screen);
+  writeCharacter(screen, Blank, false);
+  echoLeft(screen);
 }
 
 Text rowText(const TextScreen& screen, int row) {

@@ -6,7 +6,7 @@ set -euo pipefail
 
 run_packages=(cmake make g++ pkg-config libncurses-dev)
 test_packages=(libgtest-dev libgmock-dev libvterm-dev)
-extra_packages=(clang libclang-rt-14-dev libbenchmark-dev valgrind clang-format python3 less)
+extra_packages=(clang libclang-rt-14-dev libbenchmark-dev valgrind clang-format python3 lintian less)
 
 case "${1:-run}" in
   run) wanted=("${run_packages[@]}") ;;
