@@ -316,9 +316,9 @@ void title(Figures& out) {
 void longSchedule(Figures& out) {
   PtySession s(programOptions());
   startAtTitle(s);
-  out.inform("bytes, the entry screen", costText(screenCost(
-                                            s, " ", [&] { return screenContains(s, AmountPrompt); },
-                                            "entry screen")));
+  out.inform("bytes, the entry screen",
+             costText(screenCost(
+                 s, " ", [&] { return screenContains(s, AmountPrompt); }, "entry screen")));
   s.send("100000\r6\r360");
   drain(s, milliseconds{50});
   out.inform("bytes, the payment screen and the menu",
@@ -352,18 +352,18 @@ void longSchedule(Figures& out) {
   out.inform("key at a page break to the next page, median",
              format("%.3f ms", percentile(pageTimes, 0.5)));
 
-  out.inform("bytes, the totals",
-             costText(screenCost(
-                 s, " ", [&] { return screenContains(s, "PRESS ANY KEY TO CONTINUE "); },
-                 "totals")));
+  out.inform(
+      "bytes, the totals",
+      costText(screenCost(
+          s, " ", [&] { return screenContains(s, "PRESS ANY KEY TO CONTINUE "); }, "totals")));
   out.rest("totals' wait", measureRest(s, s.pid()), false);
   s.send("k");
   expect(
       s, [&] { return s.text(23, 1, 2) == "? "; }, "menu after the totals");
-  out.inform("bytes, the restart prompt",
-             costText(screenCost(
-                 s, "3\r", [&] { return screenContains(s, " <R>estart  <D>os"); },
-                 "restart prompt")));
+  out.inform(
+      "bytes, the restart prompt",
+      costText(screenCost(
+          s, "3\r", [&] { return screenContains(s, " <R>estart  <D>os"); }, "restart prompt")));
   out.rest("restart prompt", measureRest(s, s.pid()), false);
   s.send("d");
   s.waitForExit();

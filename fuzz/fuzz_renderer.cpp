@@ -53,9 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       term.feed(qv::renderFrame(screen, record[0] == 251, shadow, {window, caps, utf8}));
       const qv::ShownAttribute border =
           static_cast<qv::ShownAttribute>(((screen.currentColors.border % 8u) << 4) | 0x07u);
-      qv::require(
-          qv::testing::shownDifference(term, screen, window, border, caps, utf8).empty(),
-          "the terminal shows the model");
+      qv::require(qv::testing::shownDifference(term, screen, window, border, caps, utf8).empty(),
+                  "the terminal shows the model");
       qv::require(term.scrolls() == 0, "the terminal never scrolls");
       continue;
     }
