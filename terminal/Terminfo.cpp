@@ -33,8 +33,12 @@ ParameterizedString parameterized(const char* name) {
 }  // namespace
 
 bool load(int fd, const char* type) {
+  TERMINAL* previous = cur_term;
   int status = 0;
-  return setupterm(const_cast<char*>(type), fd, &status) == 0;  // OK
+  if (setupterm(const_cast<char*>(type), fd, &status) != 0) return false;  // not OK
+  // A description loaded before is no longer used.
+  if (previous != nullptr && previous != cur_term) del_curterm(previous);
+  return true;
 }
 
 std::string text(const char* name) {

@@ -13,7 +13,7 @@
 namespace qv::terminfo {
 
 // Loads the description of `type` ($TERM when null) for the terminal on
-// `fd`; false when terminfo does not know it.
+// `fd`, in place of one loaded before; false when terminfo does not know it.
 bool load(int fd, const char* type = nullptr);
 
 // What the renderer uses of the loaded description: its strings with the
