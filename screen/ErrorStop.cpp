@@ -13,7 +13,15 @@ Text wholeNumberText(std::int64_t value) {
   return (value < 0 ? "-" : " ") + digits + " ";
 }
 
+constexpr const char* ErrorWord = "Error";
+constexpr const char* LocationWords = " at pgm-ctr:";
+
 }  // namespace
+
+Text errorStopText(ErrorNumber error, LocationNumber location) {
+  return ErrorWord + wholeNumberText(static_cast<int>(error)) + LocationWords +
+         wholeNumberText(location);
+}
 
 void endProgram() { throw ProgramEnd{}; }
 
@@ -22,9 +30,9 @@ void stopOnError(TextScreen& screen, ErrorNumber error, LocationNumber location)
   screen.currentColors.background = colorNumber(PcColor::Black);
   endLine(screen);
   // Piece by piece, without the line-fit rule and without a break check.
-  writeCharacters(screen, "Error");
+  writeCharacters(screen, ErrorWord);
   writeCharacters(screen, wholeNumberText(static_cast<int>(error)));
-  writeCharacters(screen, " at pgm-ctr:");
+  writeCharacters(screen, LocationWords);
   writeCharacters(screen, wholeNumberText(location));
   endProgram();
 }

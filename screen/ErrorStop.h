@@ -6,6 +6,8 @@
 // terminal and exits with status 0.
 #include <cstdint>
 
+#include "screen/Text.h"
+
 namespace qv {
 
 struct TextScreen;
@@ -27,8 +29,10 @@ struct ProgramEnd {};
 
 [[noreturn]] void endProgram();
 
-// Writes "Error <e>  at pgm-ctr: <location> " on a new line in grey on black,
-// then ends the program.
+// The error stop's message, "Error <e>  at pgm-ctr: <location> ".
+Text errorStopText(ErrorNumber error, LocationNumber location);
+
+// Writes the message on a new line in grey on black, then ends the program.
 [[noreturn]] void stopOnError(TextScreen& screen, ErrorNumber error, LocationNumber location);
 
 }  // namespace qv
