@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Builds the Debian package from scratch, unpacks it into a scratch root,
-# checks that the program and its manual page are in it, and starts the
-# unpacked program once on a pseudo-terminal: the title screen must appear and
-# X must end it with exit status 0.
+# Builds the Debian package from scratch, has lintian check it (any error or
+# warning fails), unpacks it into a scratch root, checks that the program,
+# its manual page, the copyright file and the changelog are in it, and starts
+# the unpacked program once on a pseudo-terminal: the title screen must
+# appear and X must end it with exit status 0.
 #
 #   tools/package-check.sh            (build directory: build-package)
 #   BUILD=somewhere tools/package-check.sh
+#   CMAKE_FLAGS=-DQUORVANDELITE_WERROR=ON tools/package-check.sh
 #   E2E_TESTS=build/tests/quorvandelite_e2e_tests tools/package-check.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,12 +20,12 @@ fail() {
   exit 1
 }
 
-for tool in cmake cpack dpkg dpkg-deb python3; do
+for tool in cmake cpack dpkg dpkg-deb lintian python3; do
   command -v "$tool" >/dev/null || fail "$tool is needed"
 done
 
 echo "== build ($BUILD, Release, no tests)"
-cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DQUORVANDELITE_TESTS=OFF >/dev/null
+cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DQUORVANDELITE_TESTS=OFF ${CMAKE_FLAGS:-} >/dev/null
 cmake --build "$BUILD" -j "$JOBS" >/dev/null
 
 echo "== cpack -G DEB"
@@ -44,6 +46,17 @@ for library in libc6 libstdc++6 libtinfo6; do
   [[ $depends == *"$library"* ]] || fail "Depends lacks $library: '$depends'"
 done
 
+echo "== lintian"
+# Every tag is shown, the informational and pedantic ones included. Errors
+# and warnings fail, and so do the informational tags of a build without
+# Debian's hardening flags or stripping, which this package once had.
+lintian_output=$(lintian --display-info --pedantic --fail-on none "$deb" 2>&1) ||
+  fail "lintian could not check $deb: $lintian_output"
+lintian_output=$(grep -v '^running with root privileges' <<<"$lintian_output" || true)
+echo "${lintian_output:-(no tags)}"
+refused=$(grep -E '^[EW]: |: (hardening-no-[a-z-]+|binary-has-unneeded-section) ' <<<"$lintian_output" || true)
+[ -z "$refused" ] || fail "lintian: $(wc -l <<<"$refused") tag(s) to fix, above"
+
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 dpkg -x "$deb" "$root"
@@ -55,7 +68,12 @@ man_page=$(find "$root/usr/share/man/man1" -name 'quorvandelite.1*' -print -quit
 if command -v man >/dev/null; then
   man -l "$man_page" 2>/dev/null | grep -q "EXIT STATUS" || fail "the manual page does not render"
 fi
-echo "contents: ${program#"$root"} ${man_page#"$root"}"
+documents=$root/usr/share/doc/quorvandelite
+grep -q '^License: Expat$' "$documents/copyright" 2>/dev/null ||
+  fail "no machine-readable copyright file with the MIT (Expat) terms in the package"
+zcat "$documents/changelog.gz" 2>/dev/null | head -1 | grep -q "^quorvandelite ($(field Version)) " ||
+  fail "the package's changelog.gz does not start with version $(field Version)"
+echo "contents: ${program#"$root"} ${man_page#"$root"} ${documents#"$root"}/{copyright,changelog.gz}"
 
 echo "== the unpacked program on a pseudo-terminal"
 python3 - "$program" <<'EOF'
