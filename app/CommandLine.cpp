@@ -171,9 +171,10 @@ int runCommandLine(int argc, const char* const* argv, const CommandStreams& stre
   } catch (const CLI::ParseError& error) {
     std::string message = error.what();
     const std::string command = commandOf(program);
-    if (command.empty() && argc > 1 && argv[1][0] != '-')
-      message = std::string("unknown command '") + argv[1] +
-                "' (the commands are payment, schedule and batch)";
+    if (command.empty() && argc > 1) {
+      message = std::string(argv[1][0] == '-' ? "unknown option '" : "unknown command '") +
+                argv[1] + "' (the commands are payment, schedule and batch)";
+    }
     for (int i = 1; i < argc; ++i) {
       if (looksLikeNegativePointNumber(argv[i])) {
         message += std::string("; a number such as ") + argv[i] +
