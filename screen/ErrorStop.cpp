@@ -13,15 +13,7 @@ Text wholeNumberText(std::int64_t value) {
   return (value < 0 ? "-" : " ") + digits + " ";
 }
 
-constexpr const char* ErrorWord = "Error";
-constexpr const char* LocationWords = " at pgm-ctr:";
-
 }  // namespace
-
-Text errorStopText(ErrorNumber error, LocationNumber location) {
-  return ErrorWord + wholeNumberText(static_cast<int>(error)) + LocationWords +
-         wholeNumberText(location);
-}
 
 void endProgram() { throw ProgramEnd{}; }
 
@@ -30,9 +22,9 @@ void stopOnError(TextScreen& screen, ErrorNumber error, LocationNumber location)
   screen.currentColors.background = colorNumber(PcColor::Black);
   endLine(screen);
   // Piece by piece, without the line-fit rule and without a break check.
-  writeCharacters(screen, ErrorWord);
+  writeCharacters(screen, "Error");
   writeCharacters(screen, wholeNumberText(static_cast<int>(error)));
-  writeCharacters(screen, LocationWords);
+  writeCharacters(screen, " at pgm-ctr:");
   writeCharacters(screen, wholeNumberText(location));
   endProgram();
 }

@@ -6,8 +6,6 @@
 // terminal and exits with status 0.
 #include <cstdint>
 
-#include "screen/Text.h"
-
 namespace qv {
 
 struct TextScreen;
@@ -29,10 +27,8 @@ struct ProgramEnd {};
 
 [[noreturn]] void endProgram();
 
-// The error stop's message, "Error <e>  at pgm-ctr: <location> ".
-Text errorStopText(ErrorNumber error, LocationNumber location);
-
-// Writes the message on a new line in grey on black, then ends the program.
+// Writes "Error <e>  at pgm-ctr: <location> " on a new line in grey on black,
+// then ends the program.
 [[noreturn]] void stopOnError(TextScreen& screen, ErrorNumber error, LocationNumber location);
 
 }  // namespace qv

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <vector>
 
@@ -64,8 +65,14 @@ std::string sourceFile(const std::string& relative) {
   return std::string(QUORVANDELITE_SOURCE_DIR) + "/" + relative;
 }
 
-ShellResult runShell(const std::string& script, std::chrono::milliseconds timeout) {
+ShellResult runShell(const std::string& script, const FolderFiles& files,
+                     std::chrono::milliseconds timeout) {
   const TemporaryFolder folder;
+  for (const auto& [name, contents] : files) {
+    std::ofstream file(folder.path() + "/" + name, std::ios::binary);
+    file << contents;
+    if (!file) fail("writing " + name);
+  }
   int out[2];
   int err[2];
   if (::pipe2(out, O_CLOEXEC) < 0 || ::pipe2(err, O_CLOEXEC) < 0) fail("pipe2");

@@ -2,6 +2,7 @@
 // Runs a shell command line (the real program in pipelines, with files and
 // other tools) without a terminal, and gives back its output and status.
 #include <chrono>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -17,11 +18,14 @@ struct ShellResult {
   bool killedBy(int signal) const;
 };
 
+// Files to put into the working folder first: name -> contents.
+using FolderFiles = std::map<std::string, std::string>;
+
 // `script` runs under /bin/sh with $QV naming the program under test and
-// the working directory a fresh temporary folder ($PWD), standard input
-// from /dev/null and no controlling terminal.
-ShellResult runShell(const std::string& script,
-                     std::chrono::milliseconds timeout = std::chrono::seconds(60));
+// the working directory a fresh temporary folder ($PWD) holding `files`,
+// standard input from /dev/null and no controlling terminal.
+ShellResult runShell(const std::string& script, const FolderFiles& files = {},
+                     std::chrono::milliseconds timeout = std::chrono::seconds(120));
 
 // The program under test and the source tree.
 std::string programUnderTest();
