@@ -53,21 +53,19 @@ const std::vector<Extended>& valuesFor(const benchmark::State& state) {
 
 void numberText(benchmark::State& state) {
   const auto& values = valuesFor(state);
-  qv::TextScreen screen;
   std::size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(qv::numberText(screen, values[i++ % values.size()], 0));
+    benchmark::DoNotOptimize(qv::numberText(values[i++ % values.size()], 0));
   }
 }
 
 void maskedNumberText(benchmark::State& state) {
   const auto& values = valuesFor(state);
-  qv::TextScreen screen;
   qv::MaskState mask;
   qv::startMask(mask, "########.##-");
   std::size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(qv::maskedNumberText(screen, mask, values[i++ % values.size()], 0));
+    benchmark::DoNotOptimize(qv::maskedNumberText(mask, values[i++ % values.size()], 0));
   }
 }
 

@@ -1,21 +1,16 @@
 // The main menu, the payment override and the restart prompt.
+#include "calculator/LoanRules.h"
 #include "calculator/Locations.h"
 #include "calculator/Statements.h"
 
 namespace qv {
-namespace {
 
-constexpr int MenuTargets = 4;
-
-}  // namespace
-
-ProgramState runMenu(Session& s) {
+CalculatorScreen runMenu(Session& s) {
   TextScreen& screen = s.console.screen;
   // The top of the menu takes the payment in force; a pass after a choice
   // other than 1 to 4 starts at the heading line instead.
   if (!s.menuFromHeading) {
-    s.state.savedPayment = store(s, s.state.payment);
-    check(s, Location::MenuSavedPayment);
+    savePayment(s.state, s.numbers.faults);
     endLine(screen);
   }
   s.menuFromHeading = false;
@@ -33,30 +28,25 @@ ProgramState runMenu(Session& s) {
   printText(s.console, "CHOICES ARE 1,2,3, OR 4.");
   endLine(screen);
 
-  s.state.menuChoice = store(s, readNumber(s, ""));
-  check(s, Location::MenuChoiceStored);
-  const int target = branchOnNumber(toInt16(s.numbers.faults, s.state.menuChoice), MenuTargets);
-  check(s, Location::MenuDispatch);
-  switch (target) {
-    case 1: return ProgramState::Schedule;
-    case 2: return ProgramState::Override;
-    case 3: return ProgramState::RestartPrompt;
-    case 4: return ProgramState::End;
-    default: s.menuFromHeading = true; return ProgramState::Menu;
+  switch (storeMenuChoice(s.state, s.numbers.faults, inputNumber(s, ""))) {
+    case 1: return CalculatorScreen::Schedule;
+    case 2: return CalculatorScreen::Override;
+    case 3: return CalculatorScreen::RestartPrompt;
+    case 4: return CalculatorScreen::End;
+    default: s.menuFromHeading = true; return CalculatorScreen::Menu;
   }
 }
 
-ProgramState overridePayment(Session& s) {
-  // Any number is taken as typed: no rounding to the cent, no limit.
-  s.state.payment = store(s, readNumber(s, "INPUT THE MONTHLY PAYMENT PLEASE  $ "));
-  check(s, Location::OverrideStored);
-  return ProgramState::Menu;
+CalculatorScreen overridePayment(Session& s) {
+  storePaymentOverride(s.state, s.numbers.faults,
+                       inputNumber(s, "INPUT THE MONTHLY PAYMENT PLEASE  $ "));
+  return CalculatorScreen::Menu;
 }
 
-ProgramState showRestartPrompt(Session& s) {
+CalculatorScreen showRestartPrompt(Session& s) {
   TextScreen& screen = s.console.screen;
   endLine(screen);
-  printText(s.console, repeatChar(screen, 80, BoxCode::LowLine, Location::RestartUnderline));
+  printText(s.console, repeatChar(80, BoxCode::LowLine, Location::RestartUnderline));
   endLine(screen);
   tabToColumn(screen, 27);
   printText(s.console, " <R>estart  <D>os");
@@ -66,10 +56,10 @@ ProgramState showRestartPrompt(Session& s) {
     const Text& key = s.state.promptKey;
     if (textsEqual(key, "R") || textsEqual(key, "r")) {
       // A start over from the very beginning: a new reset, then the title.
-      resetProgramState(s);
-      return ProgramState::Title;
+      resetCalculatorState(s);
+      return CalculatorScreen::Title;
     }
-    if (textsEqual(key, "D") || textsEqual(key, "d")) return ProgramState::End;
+    if (textsEqual(key, "D") || textsEqual(key, "d")) return CalculatorScreen::End;
   }
 }
 

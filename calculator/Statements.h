@@ -2,13 +2,10 @@
 // Small helpers that keep the screens' statements short: every statement that
 // computes, stores, compares or prints a number ends with `check`.
 #include "calculator/Calculator.h"
-#include "numbers/ArithmeticServices.h"
-#include "numbers/NumberText.h"
 #include "numbers/NumericInput.h"
+#include "numbers/PrintNumber.h"
 
 namespace qv {
-
-constexpr double CentsPerDollar = 100;
 
 // Code page 437 double-line box characters, and the low line of the rules.
 namespace BoxCode {
@@ -18,35 +15,23 @@ constexpr std::int16_t LowLine = 95;
 }  // namespace BoxCode
 
 // One row of a box: `left`, the inner text, `right`.
-inline Text boxRow(Session& s, std::int16_t left, const Text& inner, std::int16_t right,
-                   LocationNumber at) {
-  TextScreen& screen = s.console.screen;
-  return joinTexts(screen, joinTexts(screen, charText(screen, left, at), inner, at),
-                   charText(screen, right, at), at);
+inline Text boxRow(std::int16_t left, const Text& inner, std::int16_t right, LocationNumber at) {
+  return joinTexts(joinTexts(charText(left, at), inner, at), charText(right, at), at);
 }
 
-inline void check(Session& s, LocationNumber at) {
-  checkArithmetic(s.console, s.numbers.faults, at);
-}
+inline void check(Session& s, LocationNumber at) { checkArithmetic(s.numbers.faults, at); }
 
-inline double store(Session& s, Number value) { return storeDouble(s.numbers.faults, value); }
-
-inline void printNumber(Session& s, Number value, LocationNumber at) {
+// One number of a print statement, with the session's fault state.
+inline void printValue(Session& s, Number value, LocationNumber at) {
   printNumber(s.console, s.numbers.faults, value, at);
 }
 
-inline bool isLess(Session& s, Number a, Number b) {
-  return compareNumbers(s.numbers.faults, a, b) == NumberOrder::Less;
-}
-inline bool isEqual(Session& s, Number a, Number b) {
-  return compareNumbers(s.numbers.faults, a, b) == NumberOrder::Equal;
-}
-
-inline Number readNumber(Session& s, const Text& prompt) {
+// The prompt, then a typed number, in the session's one input line.
+inline Number inputNumber(Session& s, const Text& prompt) {
   return readNumber(s.console, s.numbers.input, prompt);
 }
 
-// Polls until any key comes; the key is dropped.
+// Polls until any key comes, and gives it.
 inline Text waitForAnyKey(Session& s) {
   Text key;
   while (key.empty()) key = pollKey(s.console);

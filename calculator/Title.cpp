@@ -5,6 +5,7 @@
 
 #include "calculator/Locations.h"
 #include "calculator/Statements.h"
+#include "numbers/ArithmeticServices.h"
 
 namespace qv {
 namespace {
@@ -49,27 +50,25 @@ void printPiece(Session& s, std::int16_t row, std::int16_t column, std::int16_t 
   printText(s.console, text);
 }
 
-Text edgeLine(Session& s, std::int16_t left, std::int16_t right, LocationNumber at) {
-  return boxRow(s, left, repeatChar(s.console.screen, 40, Horizontal, at), right, at);
+Text edgeLine(std::int16_t left, std::int16_t right, LocationNumber at) {
+  return boxRow(left, repeatChar(40, Horizontal, at), right, at);
 }
 
 template <std::size_t N>
 void drawBox(Session& s, std::int16_t topRow, std::int16_t bottomRow, std::int16_t color,
              const std::array<BoxLine, N>& lines, LocationNumber at) {
-  printPiece(s, topRow, BoxColumn, color, edgeLine(s, TopLeft, TopRight, at), at);
+  printPiece(s, topRow, BoxColumn, color, edgeLine(TopLeft, TopRight, at), at);
   endLine(s.console.screen);
-  const Text side = charText(s.console.screen, Vertical, at);
+  const Text side = charText(Vertical, at);
   for (const BoxLine& line : lines) {
     printPiece(s, line.row, BoxColumn, color, side, at);
     printPiece(s, line.row, line.column, line.color, Text(line.text), Location::TitleCredits);
     printPiece(s, line.row, BoxRightColumn, color, side, at);
     endLine(s.console.screen);
   }
-  printPiece(s, bottomRow, BoxColumn, color, edgeLine(s, BottomLeft, BottomRight, at), at);
+  printPiece(s, bottomRow, BoxColumn, color, edgeLine(BottomLeft, BottomRight, at), at);
   endLine(s.console.screen);
 }
-
-}  // namespace
 
 void showClockLines(Session& s) {
   moveCursor(s.console.screen, 18, 27, Location::ClockDate);
@@ -82,7 +81,9 @@ void showClockLines(Session& s) {
   endLine(s.console.screen);
 }
 
-ProgramState showTitleScreen(Session& s) {
+}  // namespace
+
+CalculatorScreen showTitleScreen(Session& s) {
   clearScreen(s.console.screen);
   drawBox(s, 5, 10, LightBlue, UpperBoxLines, Location::TitleUpperBox);
   drawBox(s, 13, 16, LightRed, LowerBoxLines, Location::TitleLowerBox);
@@ -94,14 +95,14 @@ ProgramState showTitleScreen(Session& s) {
   ArithmeticFaults& faults = s.numbers.faults;
   for (;;) {
     s.state.titlePollCount = storeSingle(faults, 1);
-    checkArithmetic(s.console, faults, Location::TitlePollCountStart);
+    checkArithmetic(faults, Location::TitlePollCountStart);
     while (s.state.titlePollCount <= PollsPerClockUpdate) {
       s.state.promptKey = pollKey(s.console);
-      if (textsEqual(s.state.promptKey, " ")) return ProgramState::Entry;
+      if (textsEqual(s.state.promptKey, " ")) return CalculatorScreen::Entry;
       if (textsEqual(s.state.promptKey, "X") || textsEqual(s.state.promptKey, "x"))
-        return ProgramState::End;
+        return CalculatorScreen::End;
       s.state.titlePollCount = storeSingle(faults, Number(s.state.titlePollCount) + 1);
-      checkArithmetic(s.console, faults, Location::TitlePollCountStep);
+      checkArithmetic(faults, Location::TitlePollCountStep);
     }
     showClockLines(s);
   }

@@ -1,38 +1,35 @@
 // The totals report under the schedule's last page heading.
-#include "calculator/Locations.h"
+#include "calculator/LoanRules.h"
 #include "calculator/Statements.h"
 
 namespace qv {
 namespace {
 
-void printTotalLine(Session& s, const Text& label, Number value, LocationNumber at) {
+void printTotalLine(Session& s, const Text& label, const Figure& figure) {
   printText(s.console, label);
-  printNumber(s, value, at);
+  printValue(s, figure.value, figure.location);
   endLine(s.console.screen);
-  check(s, at);
+  check(s, figure.location);
 }
 
 }  // namespace
 
-ProgramState showTotals(Session& s) {
+CalculatorScreen showTotals(Session& s) {
   CalculatorState& st = s.state;
   TextScreen& screen = s.console.screen;
   endLine(screen);
-  // The two quotients are printed as computed, in extended precision.
-  printTotalLine(s, "LAST PAYMENT EQUALS  ", Number(st.payment) / CentsPerDollar,
-                 Location::TotalsLastPayment);
-  printTotalLine(s, "TOTAL PAYMENTS ARE  ", Number(st.totalPaidCents) / CentsPerDollar,
-                 Location::TotalsPayments);
-  printTotalLine(s, "THE MONTHLY PAYMENT WAS  ", st.savedPayment, Location::TotalsMonthlyPayment);
-  printTotalLine(s, "THE TOTAL INTEREST WAS  ", st.interestToDateShown, Location::TotalsInterest);
+  const TotalsFigures totals = totalsFigures(st);
+  printTotalLine(s, "LAST PAYMENT EQUALS  ", totals.lastPayment);
+  printTotalLine(s, "TOTAL PAYMENTS ARE  ", totals.totalPayments);
+  printTotalLine(s, "THE MONTHLY PAYMENT WAS  ", totals.monthlyPayment);
+  printTotalLine(s, "THE TOTAL INTEREST WAS  ", totals.totalInterest);
   endLine(screen);
   endLine(screen);
   printText(s.console, "PRESS ANY KEY TO CONTINUE ");
   endLine(screen);
   st.modeKey = waitForAnyKey(s);
-  st.payment = store(s, st.savedPayment);
-  check(s, Location::TotalsPaymentRestored);
-  return ProgramState::Menu;
+  restorePayment(st, s.numbers.faults);
+  return CalculatorScreen::Menu;
 }
 
 }  // namespace qv

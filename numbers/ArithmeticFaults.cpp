@@ -2,12 +2,12 @@
 
 namespace qv {
 
-void checkArithmetic(Console& console, ArithmeticFaults& faults, LocationNumber location) {
+void checkArithmetic(ArithmeticFaults& faults, LocationNumber location) {
   if (faults.pendingError == 0) return;
   const auto error = static_cast<ErrorNumber>(faults.pendingError);
   // Cleared first, so that nothing the stop does raises the error again.
   faults.reset();
-  stopOnError(console.screen, error, location);
+  raiseRuntimeError(error, location);
 }
 
 }  // namespace qv

@@ -1,7 +1,6 @@
 #pragma once
 // The fault state of the arithmetic and the check points that act on it.
-#include "screen/Console.h"
-#include "screen/ErrorStop.h"
+#include "screen/RuntimeError.h"
 
 namespace qv {
 
@@ -16,8 +15,8 @@ struct ArithmeticFaults {
   void reset() { pendingError = 0; }
 };
 
-// The check point that ends a statement: stops the program with the pending
-// error and this location, if a fault is pending.
-void checkArithmetic(Console& console, ArithmeticFaults& faults, LocationNumber location);
+// The check point that ends a statement: with a fault pending, clears it and
+// raises it as the run-time error at `location`.
+void checkArithmetic(ArithmeticFaults& faults, LocationNumber location);
 
 }  // namespace qv

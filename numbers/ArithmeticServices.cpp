@@ -70,13 +70,13 @@ std::int16_t toInt16(ArithmeticFaults& faults, Number value) {
   return static_cast<std::int16_t>(rounded);
 }
 
-Number raisePower(TextScreen& screen, Number base, Number exponent, LocationNumber location) {
+Number raisePower(Number base, Number exponent, LocationNumber location) {
   if (base.fault() != 0) return base;
   if (exponent.fault() != 0) return exponent;
   const Extended b = base.value();
   const Extended x = exponent.value();
   const bool whole = isWhole(x);
-  if (b < 0 && !whole) stopOnError(screen, ErrorNumber::IllegalFunctionCall, location);
+  if (b < 0 && !whole) raiseRuntimeError(ErrorNumber::IllegalFunctionCall, location);
   if (x == 0) return 1;
   if (b == 0) {
     if (x > 0) return 0;

@@ -4,7 +4,7 @@
 
 #include "numbers/ArithmeticFaults.h"
 #include "numbers/Number.h"
-#include "screen/TextScreen.h"
+#include "screen/RuntimeError.h"
 
 namespace qv {
 
@@ -17,10 +17,10 @@ float storeSingle(ArithmeticFaults& faults, Number value);
 // or not a number: records error 6 and gives 0.
 std::int16_t toInt16(ArithmeticFaults& faults, Number value);
 
-// b raised to x. A negative base with an exponent that is not whole stops at
-// once with error 5 (at `location`); 0 to a negative power and a result
-// beyond the extended range are overflow faults carried in the result.
-Number raisePower(TextScreen& screen, Number base, Number exponent, LocationNumber location);
+// b raised to x. A negative base with an exponent that is not whole raises
+// error 5 at once (at `location`); 0 to a negative power and a result beyond
+// the extended range are overflow faults carried in the result.
+Number raisePower(Number base, Number exponent, LocationNumber location);
 
 // The largest whole number not above the value, in extended precision.
 Number integerPart(Number value);
@@ -28,6 +28,12 @@ Number integerPart(Number value);
 enum class NumberOrder { Less, Equal, Greater };
 // Exact comparison; a carried fault is recorded (the order is then Equal).
 NumberOrder compareNumbers(ArithmeticFaults& faults, Number a, Number b);
+inline bool isLess(ArithmeticFaults& faults, Number a, Number b) {
+  return compareNumbers(faults, a, b) == NumberOrder::Less;
+}
+inline bool isEqual(ArithmeticFaults& faults, Number a, Number b) {
+  return compareNumbers(faults, a, b) == NumberOrder::Equal;
+}
 
 // The target 1..count that `selector` names, or 0 for "continue with the
 // next statement".

@@ -144,13 +144,12 @@ void startMask(MaskState& state, const Text& mask) {
   state.position = 0;
 }
 
-Text maskedNumberText(TextScreen& screen, MaskState& state, Extended value,
-                      LocationNumber location) {
-  const Text free = numberText(screen, value, location);
+Text maskedNumberText(MaskState& state, Extended value, LocationNumber location) {
+  const Text free = numberText(value, location);
   const Text& mask = state.mask;
   // A mask without any numeric field cannot format a number.
   if (nextField(mask, 0) == mask.size())
-    stopOnError(screen, ErrorNumber::IllegalFunctionCall, location);
+    raiseRuntimeError(ErrorNumber::IllegalFunctionCall, location);
 
   const std::size_t start = nextField(mask, state.position);
   Text result = mask.substr(state.position, start - state.position);

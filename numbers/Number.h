@@ -11,7 +11,7 @@
 #include <type_traits>
 
 #include "numbers/Extended.h"
-#include "screen/ErrorStop.h"
+#include "screen/RuntimeError.h"
 
 namespace qv {
 

@@ -1,10 +1,9 @@
-// `parseNumber`: the number at the read position of a typed line.
+#include "numbers/NumberReader.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <string>
-
-#include "numbers/NumericInput.h"
 
 namespace qv {
 namespace {
@@ -55,7 +54,7 @@ void skipBlanks(LineReader& in) {
 // to 10^27, and the single rounding is the best possible elsewhere. The
 // range (1E-306 to below 1E324) lies well inside the extended format, so the
 // conversion cannot overflow or underflow.
-Extended scaleByPowerOfTen(std::uint64_t digits, int scale) {
+Extended decimalValue(std::uint64_t digits, int scale) {
   const std::string text = std::to_string(digits) + 'e' + std::to_string(scale);
   Extended value = 0;
   std::from_chars(text.data(), text.data() + text.size(), value);
@@ -116,7 +115,7 @@ Extended readDecimal(LineReader& in) {
   if (!valid || scale < SmallestScale || scale > LargestScale) return 0;
   // Zero has no sign: "-0" reads as 0.
   if (digits == 0) return 0;
-  const Extended magnitude = scaleByPowerOfTen(digits, scale);
+  const Extended magnitude = decimalValue(digits, scale);
   return negative ? -magnitude : magnitude;
 }
 
@@ -162,6 +161,14 @@ Extended parseNumber(InputLine& line) {
   }
   line.readPosition = in.position();
   return value;
+}
+
+InputLine inputLineOf(const Text& text) {
+  InputLine line;
+  line.length = static_cast<int>(std::min(text.size(), line.characters.size()));
+  for (int i = 0; i < line.length; ++i)
+    line.characters[static_cast<std::size_t>(i)] = codeAt(text, static_cast<std::size_t>(i));
+  return line;
 }
 
 }  // namespace qv

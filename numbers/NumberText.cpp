@@ -35,7 +35,7 @@ int writeWholeDigits(std::uint64_t whole, char* out) {
 // magnitude * 10^n, rounded to 64 bits. Outside the table (only extended
 // values beyond the 64-bit float range get there) the power is applied in
 // steps, each rounded: the last bit may differ from one rounding.
-Extended scaleByPowerOfTen(Extended magnitude, int n) {
+Extended timesPowerOfTen(Extended magnitude, int n) {
   while (n > MaxTablePower) {
     magnitude *= tablePowerOfTen(MaxTablePower);
     n -= MaxTablePower;
@@ -65,7 +65,7 @@ DecimalDigits decimalDigits(Extended magnitude) {
     return d;
   }
   int n = 15 - k0;
-  Extended y = scaleByPowerOfTen(magnitude, n);
+  Extended y = timesPowerOfTen(magnitude, n);
   // k0 is within half a decade of the truth, so one step brings y into
   // [10^15, 10^16].
   if (y > TenTo16) {
@@ -135,8 +135,8 @@ char* layOut(const DecimalDigits& d, char* out) {
 
 }  // namespace
 
-Text numberText(TextScreen& screen, Extended value, LocationNumber location) {
-  if (!std::isfinite(value)) stopOnError(screen, ErrorNumber::Overflow, location);
+Text numberText(Extended value, LocationNumber location) {
+  if (!std::isfinite(value)) raiseRuntimeError(ErrorNumber::Overflow, location);
   char buffer[40];
   char* out = buffer;
   *out++ = value < 0 ? '-' : ' ';
@@ -147,15 +147,6 @@ Text numberText(TextScreen& screen, Extended value, LocationNumber location) {
   }
   *out++ = ' ';
   return Text(buffer, out);
-}
-
-void printNumber(Console& console, ArithmeticFaults& faults, Number value,
-                 LocationNumber location) {
-  if (value.fault() != 0) {
-    faults.record(static_cast<ErrorNumber>(value.fault()));
-    return;
-  }
-  printText(console, numberText(console.screen, value.value(), location));
 }
 
 }  // namespace qv

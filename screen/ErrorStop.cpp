@@ -17,15 +17,18 @@ Text wholeNumberText(std::int64_t value) {
 
 void endProgram() { throw ProgramEnd{}; }
 
-void stopOnError(TextScreen& screen, ErrorNumber error, LocationNumber location) {
+Text errorStopText(const RuntimeError& error) {
+  return "Error" + wholeNumberText(static_cast<int>(error.number)) +
+         " at pgm-ctr:" + wholeNumberText(error.location);
+}
+
+void stopOnError(TextScreen& screen, const RuntimeError& error) {
   screen.currentColors.foreground = colorNumber(PcColor::LightGray);
   screen.currentColors.background = colorNumber(PcColor::Black);
   endLine(screen);
-  // Piece by piece, without the line-fit rule and without a break check.
-  writeCharacters(screen, "Error");
-  writeCharacters(screen, wholeNumberText(static_cast<int>(error)));
-  writeCharacters(screen, " at pgm-ctr:");
-  writeCharacters(screen, wholeNumberText(location));
+  // Without the line-fit rule and without a break check. From column 1 the
+  // text always fits the row.
+  writeCharacters(screen, errorStopText(error));
   endProgram();
 }
 

@@ -1,25 +1,15 @@
 #pragma once
-// The run-time errors, the end of the program and the error stop.
+// The end of the program and the error stop.
 //
 // The end of the program is an exception that only `main` (and the test
 // harness) catches: it unwinds every screen back to `main`, which restores the
 // terminal and exits with status 0.
-#include <cstdint>
+#include "screen/RuntimeError.h"
+#include "screen/Text.h"
 
 namespace qv {
 
 struct TextScreen;
-
-enum class ErrorNumber : std::uint8_t {
-  IllegalFunctionCall = 5,
-  Overflow = 6,
-  DivisionByZero = 11,
-  OutOfTextStorage = 14,
-  TextTooLong = 15,
-};
-
-// The fixed number of the place that raised an error, shown after "pgm-ctr:".
-using LocationNumber = std::int32_t;
 
 // Thrown by `endProgram`; deliberately not a std::exception so that no
 // generic handler swallows it.
@@ -27,8 +17,10 @@ struct ProgramEnd {};
 
 [[noreturn]] void endProgram();
 
-// Writes "Error <e>  at pgm-ctr: <location> " on a new line in grey on black,
-// then ends the program.
-[[noreturn]] void stopOnError(TextScreen& screen, ErrorNumber error, LocationNumber location);
+// "Error 11  at pgm-ctr: 1628 ": each number with a blank before and after it.
+Text errorStopText(const RuntimeError& error);
+
+// Writes errorStopText on a new line in grey on black, then ends the program.
+[[noreturn]] void stopOnError(TextScreen& screen, const RuntimeError& error);
 
 }  // namespace qv

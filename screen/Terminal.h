@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "screen/Clock.h"
+#include "screen/ErrorStop.h"
 #include "screen/Key.h"
 #include "screen/TextScreen.h"
 

@@ -14,4 +14,20 @@ TextOrder compareTexts(const Text& left, const Text& right) {
   return left.size() < right.size() ? TextOrder::Less : TextOrder::Greater;
 }
 
+Text charText(std::int16_t code, LocationNumber at) {
+  if (code < 0 || code > 255) raiseRuntimeError(ErrorNumber::IllegalFunctionCall, at);
+  return Text(1, static_cast<char>(code));
+}
+
+Text repeatChar(std::int16_t count, std::int16_t code, LocationNumber at) {
+  if (count < 0 || code < 0 || code > 255) raiseRuntimeError(ErrorNumber::IllegalFunctionCall, at);
+  return Text(static_cast<std::size_t>(count), static_cast<char>(code));
+}
+
+Text joinTexts(const Text& left, const Text& right, LocationNumber at) {
+  if (left.size() + right.size() > static_cast<std::size_t>(MaxTextLength))
+    raiseRuntimeError(ErrorNumber::TextTooLong, at);
+  return left + right;
+}
+
 }  // namespace qv

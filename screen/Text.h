@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "screen/RuntimeError.h"
+
 namespace qv {
 
 // A char holds one code page 437 code; read it through `codeAt` to get 0-255.
@@ -26,5 +28,11 @@ TextOrder compareTexts(const Text& left, const Text& right);
 inline bool textsEqual(const Text& left, const Text& right) {
   return compareTexts(left, right) == TextOrder::Equal;
 }
+
+// The builders raise error 5 (a code outside 0-255, a negative count) or
+// error 15 (a join beyond MaxTextLength) at `at`.
+Text charText(std::int16_t code, LocationNumber at);
+Text repeatChar(std::int16_t count, std::int16_t code, LocationNumber at);
+Text joinTexts(const Text& left, const Text& right, LocationNumber at);
 
 }  // namespace qv

@@ -79,9 +79,8 @@ void clearScreen(TextScreen& screen) {
 
 void moveCursor(TextScreen& screen, std::int16_t row, std::int16_t column, LocationNumber at) {
   const int lastRow = screen.keyLineShown ? TextAreaRows : ScreenRows;
-  if (row < 1 || row > lastRow) stopOnError(screen, ErrorNumber::IllegalFunctionCall, at);
-  if (column < 1 || column > ScreenColumns)
-    stopOnError(screen, ErrorNumber::IllegalFunctionCall, at);
+  if (row < 1 || row > lastRow) raiseRuntimeError(ErrorNumber::IllegalFunctionCall, at);
+  if (column < 1 || column > ScreenColumns) raiseRuntimeError(ErrorNumber::IllegalFunctionCall, at);
   screen.cursorRow = row;
   screen.cursorColumn = column;
   screen.scrollPending = false;
@@ -95,7 +94,7 @@ void setColors(TextScreen& screen, std::optional<std::int16_t> foreground,
   auto store = [&](std::optional<std::int16_t> value, unsigned highest, std::uint8_t& field) {
     if (!value) return;
     if (static_cast<std::uint16_t>(*value) > highest)
-      stopOnError(screen, ErrorNumber::IllegalFunctionCall, at);
+      raiseRuntimeError(ErrorNumber::IllegalFunctionCall, at);
     field = static_cast<std::uint8_t>(*value);
   };
   store(foreground, 31, screen.currentColors.foreground);
@@ -107,23 +106,6 @@ void hideKeyLine(TextScreen& screen) {
   if (!screen.keyLineShown) return;
   blankRow(screen, ScreenRows);
   screen.keyLineShown = false;
-}
-
-Text charText(TextScreen& screen, std::int16_t code, LocationNumber at) {
-  if (code < 0 || code > 255) stopOnError(screen, ErrorNumber::IllegalFunctionCall, at);
-  return Text(1, static_cast<char>(code));
-}
-
-Text repeatChar(TextScreen& screen, std::int16_t count, std::int16_t code, LocationNumber at) {
-  if (count < 0 || code < 0 || code > 255)
-    stopOnError(screen, ErrorNumber::IllegalFunctionCall, at);
-  return Text(static_cast<std::size_t>(count), static_cast<char>(code));
-}
-
-Text joinTexts(TextScreen& screen, const Text& left, const Text& right, LocationNumber at) {
-  if (left.size() + right.size() > static_cast<std::size_t>(MaxTextLength))
-    stopOnError(screen, ErrorNumber::TextTooLong, at);
-  return left + right;
 }
 
 Text rowText(const TextScreen& screen, int row) {

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "screen/ErrorStop.h"
+#include "screen/RuntimeError.h"
+#include "screen/ScreenColors.h"
 #include "screen/Text.h"
-#include "screen/TextAttribute.h"
 
 namespace qv {
 
@@ -32,7 +32,7 @@ struct TextScreen {
   // scroll that this causes waits for the next character, so that a full
   // bottom row does not push the screen up before anything follows it.
   bool scrollPending = false;
-  TextAttribute currentColors{};
+  ScreenColors currentColors{};
   bool keyLineShown = false;
 
   // 1-based access.
@@ -41,6 +41,7 @@ struct TextScreen {
 };
 
 // --- Operations of the calculator's statements ---
+// A bad argument of moveCursor or setColors raises error 5 at `at`.
 void clearScreen(TextScreen& screen);
 void moveCursor(TextScreen& screen, std::int16_t row, std::int16_t column, LocationNumber at);
 void setColors(TextScreen& screen, std::optional<std::int16_t> foreground,
@@ -49,10 +50,6 @@ void setColors(TextScreen& screen, std::optional<std::int16_t> foreground,
 void endLine(TextScreen& screen);
 void tabToColumn(TextScreen& screen, std::int16_t n);
 void hideKeyLine(TextScreen& screen);
-
-Text charText(TextScreen& screen, std::int16_t code, LocationNumber at);
-Text repeatChar(TextScreen& screen, std::int16_t count, std::int16_t code, LocationNumber at);
-Text joinTexts(TextScreen& screen, const Text& left, const Text& right, LocationNumber at);
 
 // --- Building blocks ---
 // The character rule. `moreFollow` tells whether further characters of the

@@ -1,9 +1,11 @@
 #pragma once
-// Runs a piece of code that should end the program with the error stop, on a
-// console of its own, and gives back what the stop wrote.
+// Runs a piece of code that should raise a run-time error, turns the error
+// into the error stop on a console of its own as the calculator's flow does,
+// and gives back what the stop wrote.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include "screen/Console.h"
 #include "screen/HeadlessTerminal.h"
@@ -12,13 +14,14 @@ namespace qv::testing {
 
 struct StopResult {
   bool ended = false;
-  int row = 0;   // the row the message went to
+  std::optional<RuntimeError> raised;  // the error the code raised, if any
+  int row = 0;                         // the row the message went to
   Text message;  // that row without its trailing run of blanks, plus one blank
   bool greyOnBlack = true;
 };
 
 // The cursor starts at (2, 10) in white on blue, as after a printed line.
-inline StopResult runUntilStop(const std::function<void(Console&)>& body) {
+inline StopResult runUntilStop(const std::function<void()>& body) {
   HeadlessTerminal terminal;
   Console console(terminal);
   console.screen.cursorRow = 2;
@@ -26,7 +29,12 @@ inline StopResult runUntilStop(const std::function<void(Console&)>& body) {
   console.screen.currentColors = {15, 1, 0};
   StopResult result;
   try {
-    body(console);
+    try {
+      body();
+    } catch (const RuntimeErrorRaised& raised) {
+      result.raised = raised.error;
+      stopOnError(console.screen, raised.error);
+    }
   } catch (const ProgramEnd&) {
     result.ended = true;
   }

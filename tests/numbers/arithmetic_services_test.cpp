@@ -149,10 +149,7 @@ TEST(ToInt16, RoundsHalvesToEvenWithinRange) {
   }
 }
 
-Number power(Number base, Number exponent) {
-  TextScreen screen;
-  return raisePower(screen, base, exponent, 0);
-}
+Number power(Number base, Number exponent) { return raisePower(base, exponent, 0); }
 
 struct PowerCase {
   const char* name;
@@ -207,8 +204,8 @@ TEST(RaisePower, TwelveMonthsFollowTheBinaryMethod) {
 }
 
 TEST(RaisePower, NegativeBaseWithFractionalExponentStopsAtOnce) {
-  const auto stop =
-      testing::runUntilStop([](Console& console) { raisePower(console.screen, -2, 0.5L, 1595); });
+  const auto stop = testing::runUntilStop([] { raisePower(-2, 0.5L, 1595); });
+  EXPECT_EQ(stop.raised, (RuntimeError{ErrorNumber::IllegalFunctionCall, 1595}));
   EXPECT_TRUE(stop.ended);
   EXPECT_EQ(stop.row, 3);
   EXPECT_EQ(stop.message, "Error 5  at pgm-ctr: 1595 ");
@@ -289,11 +286,12 @@ TEST(BranchOnNumber, TargetsAndFallThrough) {
 
 TEST(CheckArithmetic, StopsWithThePendingErrorOnTheNextRow) {
   ArithmeticFaults faults;
-  const auto stop = testing::runUntilStop([&](Console& console) {
+  const auto stop = testing::runUntilStop([&] {
     faults.record(ErrorNumber::DivisionByZero);
     faults.record(ErrorNumber::Overflow);
-    checkArithmetic(console, faults, 1628);
+    checkArithmetic(faults, 1628);
   });
+  EXPECT_EQ(stop.raised, (RuntimeError{ErrorNumber::DivisionByZero, 1628}));
   EXPECT_TRUE(stop.ended);
   EXPECT_EQ(stop.row, 3);
   EXPECT_EQ(stop.message, "Error 11  at pgm-ctr: 1628 ");
@@ -303,21 +301,21 @@ TEST(CheckArithmetic, StopsWithThePendingErrorOnTheNextRow) {
 
 TEST(CheckArithmetic, MonthsOutOfRangeStopAt1535) {
   ArithmeticFaults faults;
-  const auto stop = testing::runUntilStop([&](Console& console) {
+  const auto stop = testing::runUntilStop([&] {
     toInt16(faults, 40000);
-    checkArithmetic(console, faults, 1535);
+    checkArithmetic(faults, 1535);
   });
   EXPECT_TRUE(stop.ended);
   EXPECT_EQ(stop.message, "Error 6  at pgm-ctr: 1535 ");
 }
 
 TEST(CheckArithmetic, NothingPendingNothingHappens) {
-  HeadlessTerminal terminal;
-  Console console(terminal);
   ArithmeticFaults faults;
-  checkArithmetic(console, faults, 1628);
-  EXPECT_EQ(rowText(console.screen, 2), Text(80, ' '));
-  EXPECT_EQ(console.screen.cursorRow, 1);
+  const auto stop = testing::runUntilStop([&] { checkArithmetic(faults, 1628); });
+  EXPECT_FALSE(stop.raised);
+  EXPECT_FALSE(stop.ended);
+  EXPECT_EQ(stop.message, "");
+  EXPECT_EQ(stop.row, 2);
 }
 
 }  // namespace

@@ -10,15 +10,13 @@
 #include "numbers/ArithmeticServices.h"
 #include "numbers/NumberText.h"
 #include "numbers/PowersOfTen.h"
+#include "numbers/PrintNumber.h"
 #include "tests/numbers/StopCapture.h"
 
 namespace qv::testing {
 namespace {
 
-Text freeText(Extended value) {
-  TextScreen screen;
-  return numberText(screen, value, 0);
-}
+Text freeText(Extended value) { return numberText(value, 0); }
 
 struct FreeCase {
   const char* name;
@@ -80,8 +78,8 @@ TEST(FreeFormat, ExtendedAndStoredQuotientsPrintDifferently) {
 
 TEST(FreeFormat, ValueThatIsNotFiniteStopsWithOverflow) {
   for (Extended value : {HUGE_VALL, -HUGE_VALL, static_cast<Extended>(NAN)}) {
-    const auto stop =
-        testing::runUntilStop([&](Console& console) { numberText(console.screen, value, 4321); });
+    const auto stop = testing::runUntilStop([&] { numberText(value, 4321); });
+    EXPECT_EQ(stop.raised, (RuntimeError{ErrorNumber::Overflow, 4321}));
     EXPECT_TRUE(stop.ended);
     EXPECT_EQ(stop.row, 3);
     EXPECT_EQ(stop.message, "Error 6  at pgm-ctr: 4321 ");

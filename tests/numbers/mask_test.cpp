@@ -13,10 +13,9 @@ namespace {
 constexpr const char* ScheduleMask = "########.##-";
 
 Text masked(const Text& mask, Extended value) {
-  TextScreen screen;
   MaskState state;
   startMask(state, mask);
-  return maskedNumberText(screen, state, value, 0);
+  return maskedNumberText(state, value, 0);
 }
 
 struct MaskCase {
@@ -59,11 +58,10 @@ TEST(ScheduleMask, Examples) {
 
 // The one-field mask serves every number of the statement from its start.
 TEST(ScheduleMask, ThreeNumbersInOneStatement) {
-  TextScreen screen;
   MaskState state;
   startMask(state, ScheduleMask);
   Text line;
-  for (Extended value : {1500.0L, 12.5L, -3.0L}) line += maskedNumberText(screen, state, value, 0);
+  for (Extended value : {1500.0L, 12.5L, -3.0L}) line += maskedNumberText(state, value, 0);
   EXPECT_EQ(line, "    1500.00       12.50        3.00-");
   EXPECT_EQ(state.position, 0u);
 }
@@ -95,40 +93,38 @@ const OtherMaskCase OtherMaskCases[] = {
 
 TEST(OtherMasks, FieldsLiteralsAndTheWrap) {
   for (const OtherMaskCase& c : OtherMaskCases) {
-    TextScreen screen;
     MaskState state;
     startMask(state, c.mask);
     Text line;
-    for (Extended value : c.values) line += maskedNumberText(screen, state, value, 0);
+    for (Extended value : c.values) line += maskedNumberText(state, value, 0);
     EXPECT_EQ(line, c.text) << c.mask;
   }
 }
 
 TEST(OtherMasks, StartMaskReplacesTheMaskInForce) {
-  TextScreen screen;
   MaskState state;
   startMask(state, "#:##");
-  EXPECT_EQ(maskedNumberText(screen, state, 1, 0), "1:");
+  EXPECT_EQ(maskedNumberText(state, 1, 0), "1:");
   startMask(state, ScheduleMask);
   EXPECT_EQ(state.position, 0u);
-  EXPECT_EQ(maskedNumberText(screen, state, 1, 0), "       1.00 ");
+  EXPECT_EQ(maskedNumberText(state, 1, 0), "       1.00 ");
 }
 
 TEST(MaskErrors, ValueThatIsNotFiniteStopsWithOverflow) {
-  const auto stop = testing::runUntilStop([](Console& console) {
+  const auto stop = testing::runUntilStop([] {
     MaskState state;
     startMask(state, ScheduleMask);
-    maskedNumberText(console.screen, state, HUGE_VALL, 2222);
+    maskedNumberText(state, HUGE_VALL, 2222);
   });
   EXPECT_TRUE(stop.ended);
   EXPECT_EQ(stop.message, "Error 6  at pgm-ctr: 2222 ");
 }
 
 TEST(MaskErrors, MaskWithoutAFieldStopsWithIllegalFunctionCall) {
-  const auto stop = testing::runUntilStop([](Console& console) {
+  const auto stop = testing::runUntilStop([] {
     MaskState state;
     startMask(state, "no field here.");
-    maskedNumberText(console.screen, state, 1, 3333);
+    maskedNumberText(state, 1, 3333);
   });
   EXPECT_TRUE(stop.ended);
   EXPECT_EQ(stop.message, "Error 5  at pgm-ctr: 3333 ");

@@ -14,10 +14,7 @@
 namespace qv::testing {
 namespace {
 
-Text freeText(Extended value) {
-  TextScreen screen;
-  return numberText(screen, value, 0);
-}
+Text freeText(Extended value) { return numberText(value, 0); }
 
 // Any finite 64-bit float, each exponent about equally likely.
 double randomDouble(std::mt19937_64& random) {
@@ -109,11 +106,10 @@ TEST(MaskProperties, TwelveCharactersOrTheOverflowForm) {
   for (int i = 0; i < 200000; ++i) {
     const double magnitude = std::pow(10.0, decade(random));
     const double value = (i & 1) != 0 ? -magnitude : magnitude;
-    TextScreen screen;
     MaskState state;
     startMask(state, "########.##-");
-    const Text text = maskedNumberText(screen, state, value, 0);
-    const Text free = numberText(screen, value, 0);
+    const Text text = maskedNumberText(state, value, 0);
+    const Text free = numberText(value, 0);
     if (text[0] == '%') {
       ASSERT_EQ(text, "%" + free.substr(free[0] == ' ' ? 1 : 0)) << value;
       ASSERT_GE(magnitude, 99999999.99) << text;

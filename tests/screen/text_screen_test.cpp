@@ -1,12 +1,28 @@
 // The text screen's rules, cell by cell.
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "screen/ErrorStop.h"
 #include "screen/TextScreen.h"
 
 namespace qv::testing {
 namespace {
 
 Text filled(int length, char c) { return Text(static_cast<std::size_t>(length), c); }
+
+// Runs `call`; the run-time error it raises becomes the error stop on
+// `screen`, as in the calculator's flow. Gives that error.
+template <typename Call>
+std::optional<RuntimeError> stopOnRaise(TextScreen& screen, Call call) {
+  try {
+    call();
+  } catch (const RuntimeErrorRaised& raised) {
+    EXPECT_THROW(stopOnError(screen, raised.error), ProgramEnd);
+    return raised.error;
+  }
+  return std::nullopt;
+}
 
 TEST(LineFitRule, TextThatDoesNotFitStartsOnTheNextRow) {
   TextScreen screen;
@@ -189,44 +205,45 @@ TEST(ServiceErrors, StopWithErrorFiveAndTheCallersLocation) {
       {"foreground -1", [](TextScreen& s) { setColors(s, -1, 0, 0, 4242); }},
       {"background 16", [](TextScreen& s) { setColors(s, 1, 16, 0, 4242); }},
       {"border 16", [](TextScreen& s) { setColors(s, 1, 0, 16, 4242); }},
-      {"charText 256", [](TextScreen& s) { charText(s, 256, 4242); }},
-      {"repeatChar -1", [](TextScreen& s) { repeatChar(s, -1, 65, 4242); }},
-      {"repeatChar code 300", [](TextScreen& s) { repeatChar(s, 3, 300, 4242); }},
+      {"charText 256", [](TextScreen&) { charText(256, 4242); }},
+      {"repeatChar -1", [](TextScreen&) { repeatChar(-1, 65, 4242); }},
+      {"repeatChar code 300", [](TextScreen&) { repeatChar(3, 300, 4242); }},
   };
   for (const BadCall& bad : calls) {
     TextScreen screen;
     moveCursor(screen, 2, 1, 0);
-    EXPECT_THROW(bad.call(screen), ProgramEnd) << bad.what;
+    EXPECT_EQ(stopOnRaise(screen, [&] { bad.call(screen); }),
+              (RuntimeError{ErrorNumber::IllegalFunctionCall, 4242}))
+        << bad.what;
     EXPECT_EQ(rowText(screen, 3).substr(0, 26), "Error 5  at pgm-ctr: 4242 ") << bad.what;
     EXPECT_EQ(screen.at(3, 1).cellAttribute, 0x07) << bad.what;
   }
 }
 
 TEST(ServiceErrors, SetColorsStopsAtTheFirstBadArgument) {
-  // The error stop sets grey on black itself, so the border is what shows
-  // whether the arguments after the failing one were applied.
+  // The arguments before the failing one are applied, those after it not.
   TextScreen screen;
-  EXPECT_THROW(setColors(screen, 14, 20, 9, 1), ProgramEnd);
-  EXPECT_EQ(screen.currentColors.border, 0);
+  EXPECT_THROW(setColors(screen, 14, 20, 9, 1), RuntimeErrorRaised);
+  EXPECT_EQ(screen.currentColors, (ScreenColors{14, 0, 0}));
   TextScreen good;
   setColors(good, 14, 3, 9, 1);
-  EXPECT_EQ(good.currentColors, (TextAttribute{14, 3, 9}));
+  EXPECT_EQ(good.currentColors, (ScreenColors{14, 3, 9}));
 }
 
 TEST(Texts, BuildersAndLimits) {
-  TextScreen screen;
-  EXPECT_EQ(repeatChar(screen, 80, 95, 0), filled(80, '_'));
-  EXPECT_EQ(repeatChar(screen, 0, 205, 0), "");
-  const Text top = joinTexts(
-      screen, joinTexts(screen, charText(screen, 201, 0), repeatChar(screen, 31, 205, 0), 0),
-      charText(screen, 187, 0), 0);
+  EXPECT_EQ(repeatChar(80, 95, 0), filled(80, '_'));
+  EXPECT_EQ(repeatChar(0, 205, 0), "");
+  const Text top =
+      joinTexts(joinTexts(charText(201, 0), repeatChar(31, 205, 0), 0), charText(187, 0), 0);
   EXPECT_EQ(top.size(), 33u);
   EXPECT_EQ(codeAt(top, 0), 201);
   EXPECT_EQ(codeAt(top, 32), 187);
 
-  const Text half = repeatChar(screen, 16384, 65, 0);
-  EXPECT_EQ(joinTexts(screen, half, Text(16383, 'B'), 0).size(), 32767u);
-  EXPECT_THROW(joinTexts(screen, half, half, 77), ProgramEnd);
+  const Text half = repeatChar(16384, 65, 0);
+  EXPECT_EQ(joinTexts(half, Text(16383, 'B'), 0).size(), 32767u);
+  TextScreen screen;
+  EXPECT_EQ(stopOnRaise(screen, [&] { joinTexts(half, half, 77); }),
+            (RuntimeError{ErrorNumber::TextTooLong, 77}));
   EXPECT_EQ(rowText(screen, 2).substr(0, 25), "Error 15  at pgm-ctr: 77 ");
 }
 
@@ -241,7 +258,7 @@ TEST(Texts, CompareIsBytewiseAndCaseSensitive) {
 TEST(KeyLine, HideKeyLineBlanksRow25OnlyWhenShown) {
   TextScreen screen;
   screen.keyLineShown = true;
-  EXPECT_THROW(moveCursor(screen, 25, 1, 0), ProgramEnd);
+  EXPECT_THROW(moveCursor(screen, 25, 1, 0), RuntimeErrorRaised);
   TextScreen shown;
   shown.keyLineShown = true;
   shown.at(25, 3) = {'k', 7};

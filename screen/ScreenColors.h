@@ -1,5 +1,6 @@
 #pragma once
-// The three colour numbers the calculator sets, and the PC cell attribute byte.
+// The PC palette's colour numbers, the three colour numbers in force on the
+// screen, and the cell attribute byte made from them.
 #include <cstdint>
 
 namespace qv {
@@ -21,15 +22,16 @@ constexpr std::int16_t blinkingColorNumber(PcColor color) {
   return static_cast<std::int16_t>(colorNumber(color) + BlinkingOffset);
 }
 
-struct TextAttribute {
+// The colours a colour statement sets and new cells are written in.
+struct ScreenColors {
   std::uint8_t foreground = colorNumber(PcColor::LightGray);  // 0-15, or 16-31 blinking
   std::uint8_t background = colorNumber(PcColor::Black);      // 0-15, shown modulo 8
   std::uint8_t border = colorNumber(PcColor::Black);          // 0-15
-  friend bool operator==(const TextAttribute&, const TextAttribute&) = default;
+  friend bool operator==(const ScreenColors&, const ScreenColors&) = default;
 };
 
 // Bits 0-3 foreground, bits 4-6 background, bit 7 blink.
-constexpr std::uint8_t cellAttributeOf(TextAttribute colors) {
+constexpr std::uint8_t cellAttributeOf(ScreenColors colors) {
   const unsigned blink = colors.foreground >= BlinkingOffset ? 0x80u : 0u;
   return static_cast<std::uint8_t>(blink | ((colors.background % 8u) << 4) |
                                    (colors.foreground % 16u));

@@ -1,0 +1,112 @@
+#pragma once
+// The loan's rules, computed with no screen: the entry of the terms, the
+// payment, the menu's stores, the month step and the totals. The screens call
+// them statement by statement; any other front end calls the same functions
+// in the same order and gets the same figures and the same run-time errors.
+//
+// Each function works on the calculator's variables and the fault state, and
+// ends each of its statements with that statement's check point: a fault
+// raises RuntimeErrorRaised with its error and location number (Locations.h).
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "calculator/CalculatorState.h"
+#include "numbers/ArithmeticFaults.h"
+#include "numbers/Number.h"
+#include "numbers/NumberText.h"
+
+namespace qv {
+
+constexpr double CentsPerDollar = 100;
+
+// What the entry screen prints when it refuses an amount.
+constexpr std::string_view AmountTooLargeText = "SORRY I JUST CAN'T PRINT A NUMBER THAT LARGE";
+
+// --- Loan entry, in this order: amount (until accepted), rate, months ---
+
+enum class AmountVerdict : std::uint8_t {
+  Accepted,
+  Zero,      // asked for again
+  TooLarge,  // AmountTooLargeText is shown, then asked for again
+};
+
+// The typed amount becomes the principal: stored, made positive and whole,
+// refused from 100000000 on (the principal is then 0); 0 is not accepted.
+AmountVerdict enterAmount(CalculatorState& state, ArithmeticFaults& faults, Number typed);
+// The typed rate, stored as typed.
+void enterRate(CalculatorState& state, ArithmeticFaults& faults, Number typed);
+// The typed months as a 16-bit integer, halves to even.
+void enterMonths(CalculatorState& state, ArithmeticFaults& faults, Number typed);
+// The rate made positive, and the monthly rate from it.
+void deriveMonthlyRate(CalculatorState& state, ArithmeticFaults& faults);
+
+// --- The payment ---
+
+// Whether a payment has been saved (by the menu); the summary then shows it.
+bool hasSavedPayment(CalculatorState& state, ArithmeticFaults& faults);
+// The level monthly payment of the annuity formula, up to the next cent.
+void computePayment(CalculatorState& state, ArithmeticFaults& faults);
+
+// --- The menu ---
+
+// The top of the menu: the payment in force is saved for the totals.
+void savePayment(CalculatorState& state, ArithmeticFaults& faults);
+// The typed choice, stored; the action 1-4 it names, or 0 for none.
+int storeMenuChoice(CalculatorState& state, ArithmeticFaults& faults, Number typed);
+// The typed payment replaces the payment as it is: no rounding, no limit.
+void storePaymentOverride(CalculatorState& state, ArithmeticFaults& faults, Number typed);
+
+// --- The schedule, in cents ---
+// Each month: stepMonth, then the row (storeShownValues, monthRowTexts) and
+// endScheduleIfPaid, then nextMonth. After the last month come the totals.
+
+// The balance and the payment in cents, the sums at 0, month 1 of the
+// months; false when there is no month to run (months below 1).
+bool startSchedule(CalculatorState& state, ArithmeticFaults& faults);
+// One month: its interest in whole cents, the last month's payment, the
+// sums and the balance; an overpaid balance is settled to 0.
+void stepMonth(CalculatorState& state, ArithmeticFaults& faults);
+// The month's balance and interests in dollars, as a row shows them.
+void storeShownValues(CalculatorState& state, ArithmeticFaults& faults);
+// A paid balance ends the schedule after its row: true, and the month
+// counter is set to the last month.
+bool endScheduleIfPaid(CalculatorState& state, ArithmeticFaults& faults);
+// On to the next month; false after the last one.
+bool nextMonth(CalculatorState& state);
+
+constexpr std::string_view MoneyMask = "########.##-";
+
+// The texts of a row: the month in the free format, then the three shown
+// values through MoneyMask (the mask is started anew).
+struct MonthRowTexts {
+  Text month;
+  std::array<Text, 3> money;  // balance, month's interest, interest to date
+};
+MonthRowTexts monthRowTexts(const CalculatorState& state, MaskState& mask);
+
+// --- The totals ---
+
+// A value printed straight from its computation, and the location of the
+// statement that prints it.
+struct Figure {
+  Number value;
+  LocationNumber location;
+};
+
+// The figure's free text; a fault it carries raises its error at the
+// figure's location, as the check point of its print statement does.
+Text figureText(const Figure& figure);
+
+struct TotalsFigures {
+  Figure lastPayment;     // dollars, in extended precision
+  Figure totalPayments;   // dollars, in extended precision
+  Figure monthlyPayment;  // the saved payment
+  Figure totalInterest;   // the last shown interest to date
+};
+TotalsFigures totalsFigures(const CalculatorState& state);
+
+// The saved payment in force again, as the menu expects it.
+void restorePayment(CalculatorState& state, ArithmeticFaults& faults);
+
+}  // namespace qv
