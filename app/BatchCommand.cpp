@@ -116,11 +116,16 @@ class Records {
   }
 
  private:
+  // The loan run to its end with no row texts; its totals, when it got there.
+  static LoanTotals totalsOf(LoanFigures& loan) {
+    if (loan.outcome() != LoanOutcome::Figures) return {};
+    loan.runToTotals();
+    if (loan.outcome() != LoanOutcome::Figures) return {};
+    return loan.totals();
+  }
+
   void csvTotals(std::string& out, std::int64_t line, LoanFigures& loan) {
-    ScheduleRow row;
-    if (loan.outcome() == LoanOutcome::Figures)
-      while (loan.nextRow(row)) {
-      }
+    const LoanTotals totals = totalsOf(loan);
     appendInteger(out, line);
     out.push_back(',');
     if (loan.summaryShown()) {
@@ -137,7 +142,6 @@ class Records {
       out.append(",,,,");
     }
     if (loan.outcome() == LoanOutcome::Figures) {
-      const LoanTotals totals = loan.totals();
       appendFree(out, totals.lastPayment);
       out.push_back(',');
       appendFree(out, totals.totalPayments);
@@ -179,8 +183,9 @@ class Records {
       text.append(",\"payment\":");
       appendJsonNumber(text, plainNumber(loan.summary().payment.view()));
     }
-    ScheduleRow row;
+    LoanTotals totals;
     if (options_.schedule && loan.outcome() == LoanOutcome::Figures) {
+      ScheduleRow row;
       out.text().append(",\"rows\":[");
       for (bool first = true; loan.nextRow(row); first = false) {
         if (!first) out.text().push_back(',');
@@ -188,13 +193,13 @@ class Records {
         out.endRecord();
       }
       out.text().push_back(']');
-    } else if (loan.outcome() == LoanOutcome::Figures) {
-      while (loan.nextRow(row)) {
-      }
+      if (loan.outcome() == LoanOutcome::Figures) totals = loan.totals();
+    } else {
+      totals = totalsOf(loan);
     }
     if (loan.outcome() == LoanOutcome::Figures) {
       out.text().append(",\"totals\":");
-      appendJsonTotals(out.text(), loan.totals());
+      appendJsonTotals(out.text(), totals);
     } else {
       out.text().append(",\"error\":");
       appendJsonProblem(out.text(), loan);

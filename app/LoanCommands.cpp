@@ -65,7 +65,9 @@ void writeText(OutputBuffer& out, LoanFigures& loan) {
     appendTextRow(out.text(), lines, row);
     out.endRecord();
   }
-  if (loan.outcome() == LoanOutcome::Figures) appendTextTotals(out.text(), lines, loan.totals());
+  if (loan.outcome() != LoanOutcome::Figures) return;
+  const LoanTotals totals = loan.totals();
+  if (loan.outcome() == LoanOutcome::Figures) appendTextTotals(out.text(), lines, totals);
 }
 
 void writeCsv(OutputBuffer& out, LoanFigures& loan) {
@@ -92,9 +94,11 @@ void writeJson(OutputBuffer& out, LoanFigures& loan) {
     out.endRecord();
   }
   out.text().append("\n ],\n ");
+  LoanTotals totals;
+  if (loan.outcome() == LoanOutcome::Figures) totals = loan.totals();
   if (loan.outcome() == LoanOutcome::Figures) {
     out.text().append("\"totals\":");
-    appendJsonTotals(out.text(), loan.totals());
+    appendJsonTotals(out.text(), totals);
   } else {
     out.text().append("\"error\":");
     appendJsonProblem(out.text(), loan);

@@ -5,12 +5,12 @@
 // step, the totals, the number texts and the mask) is the engine's; this
 // unit only calls it and hands out texts.
 #include <cstdint>
+#include <memory>
 #include <optional>
-#include <string_view>
 
 #include "app/FigureText.h"
 #include "numbers/Extended.h"
-#include "screen/ErrorStop.h"
+#include "screen/RuntimeError.h"
 
 namespace qv {
 
@@ -31,8 +31,7 @@ enum class LoanOutcome {
 
 // Where the screens would have stopped.
 struct LoanStop {
-  ErrorNumber error = ErrorNumber::Overflow;
-  LocationNumber location = 0;
+  RuntimeError error{ErrorNumber::Overflow, 0};
   std::int16_t month = 0;  // the schedule's month, 0 before the schedule
 };
 
@@ -84,7 +83,9 @@ class LoanFigures {
   // The next month's row; false when the table is done or the schedule
   // stopped (`outcome` tells which).
   bool nextRow(ScheduleRow& row);
-  // The totals report, once `nextRow` has returned false with `Figures`.
+  // The remaining months without their texts, for the totals alone.
+  void runToTotals();
+  // The totals report, once the schedule is done with `Figures`.
   LoanTotals totals();
 
   LoanOutcome outcome() const { return outcome_; }
@@ -92,7 +93,10 @@ class LoanFigures {
 
  private:
   struct Engine;
-  Engine* engine_;
+  bool advance(ScheduleRow* row);
+  LoanOutcome stopWith(const RuntimeError& error);
+
+  std::unique_ptr<Engine> engine_;
   LoanSummary summary_;
   LoanOutcome outcome_ = LoanOutcome::Figures;
   LoanStop stop_;

@@ -2,6 +2,7 @@
 
 #include "app/FigureForms.h"
 #include "calculator/Locations.h"
+#include "screen/ErrorStop.h"
 
 namespace qv {
 namespace {
@@ -35,16 +36,17 @@ bool isZero(const FigureText& freeText) { return plainNumber(freeText.view()) ==
 }  // namespace
 
 std::string stopText(const LoanStop& stop) {
-  std::string text = errorStopText(stop.error, stop.location);
+  std::string text = errorStopText(stop.error);
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
 }
 
 std::string stopReason(const LoanStop& stop, const LoanSummary& summary) {
-  if (stop.location == Location::MonthsConverted)
+  if (stop.error.location == Location::MonthsConverted)
     return "the number of months is out of range: it must round to a whole number from -32768 "
            "to 32767";
-  if (stop.location == Location::Payment && stop.error == ErrorNumber::DivisionByZero) {
+  if (stop.error.location == Location::Payment &&
+      stop.error.number == ErrorNumber::DivisionByZero) {
     const bool rateZero = isZero(summary.rate);
     const bool monthsZero = isZero(summary.months);
     if (rateZero && monthsZero)
@@ -53,11 +55,12 @@ std::string stopReason(const LoanStop& stop, const LoanSummary& summary) {
     return "the rate is 0, so the payment divides by zero";
   }
   std::string reason;
-  if (const char* figure = figureStoredAt(stop.location);
-      figure != nullptr && stop.error == ErrorNumber::Overflow) {
+  if (const char* figure = figureStoredAt(stop.error.location);
+      figure != nullptr && stop.error.number == ErrorNumber::Overflow) {
     reason = std::string(figure) + BeyondRange;
   } else {
-    reason = "an arithmetic fault (error " + std::to_string(static_cast<int>(stop.error)) + ")";
+    reason =
+        "an arithmetic fault (error " + std::to_string(static_cast<int>(stop.error.number)) + ")";
   }
   if (stop.month > 0) reason = "in month " + std::to_string(stop.month) + ", " + reason;
   return reason;

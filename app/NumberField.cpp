@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "numbers/NumericInput.h"
+#include "numbers/NumberReader.h"
 
 namespace qv {
 namespace {

@@ -132,9 +132,9 @@ void appendJsonProblem(std::string& out, const LoanFigures& loan) {
     out.append("\"text\":");
     appendJsonString(out, stopText(stop));
     out.append(",\"error\":");
-    appendInteger(out, static_cast<int>(stop.error));
+    appendInteger(out, static_cast<int>(stop.error.number));
     out.append(",\"location\":");
-    appendInteger(out, stop.location);
+    appendInteger(out, stop.error.location);
     if (stop.month > 0) {
       out.append(",\"month\":");
       appendInteger(out, stop.month);

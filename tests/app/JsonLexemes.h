@@ -32,8 +32,10 @@ class JsonLexemes : public nlohmann::json_sax<nlohmann::json> {
   bool string(string_t&) override { return true; }
   bool binary(binary_t&) override { return true; }
   bool start_object(std::size_t) override { return true; }
+  // The numbers inside an "error" object have keys of their own.
   bool key(string_t& name) override {
-    key_ = name;
+    if (name == "error") inError_ = true;
+    key_ = inError_ ? "error." + name : name;
     return true;
   }
   bool end_object() override { return true; }
@@ -49,6 +51,7 @@ class JsonLexemes : public nlohmann::json_sax<nlohmann::json> {
     return true;
   }
   std::string key_;
+  bool inError_ = false;
   std::vector<JsonNumber> numbers_;
 };
 

@@ -36,7 +36,8 @@ class RecordingTerminal final : public Terminal {
   }
   void waitForKeys(KeyQueue& keys, WaitMode mode, std::chrono::milliseconds timeout) override {
     const std::size_t before = keys.size();
-    const std::vector<std::string> shown = presented_ ? screenLines(*presented_) : std::vector<std::string>{};
+    const std::vector<std::string> shown =
+        presented_ ? screenLines(*presented_) : std::vector<std::string>{};
     inner_.waitForKeys(keys, mode, timeout);
     for (std::size_t i = before; i < keys.size(); ++i) atKeys_.push_back(shown);
   }

@@ -28,7 +28,8 @@ struct LoanTexts {
 };
 
 std::string describe(const LoanTexts& loan) {
-  return loan.amount + "," + loan.rate + "," + loan.months + (loan.payment ? "," + *loan.payment : "");
+  return loan.amount + "," + loan.rate + "," + loan.months +
+         (loan.payment ? "," + *loan.payment : "");
 }
 
 // --- What the screens showed ---
@@ -37,12 +38,12 @@ enum class Kind { AmountBelowOne, AmountTooLarge, Stopped, Figures };
 
 struct Shown {
   Kind kind = Kind::Figures;
-  std::string errorText;  // the error stop's line, trimmed
-  std::string paymentLine;  // the payment screen's row 2
-  std::vector<std::string> heading;  // the schedule's heading rows
+  std::string errorText;                         // the error stop's line, trimmed
+  std::string paymentLine;                       // the payment screen's row 2
+  std::vector<std::string> heading;              // the schedule's heading rows
   std::vector<std::vector<std::string>> blocks;  // the table rows each wait showed
-  bool everyRowSeen = true;  // no page scrolled its first rows away
-  std::vector<std::string> totals;  // the four totals rows
+  bool everyRowSeen = true;                      // no page scrolled its first rows away
+  std::vector<std::string> totals;               // the four totals rows
 };
 
 std::vector<std::string> tableRows(const std::vector<std::string>& lines, bool& headingSeen) {
@@ -91,8 +92,7 @@ Shown runOnScreens(const LoanTexts& loan, int months) {
     return shown;
   }
 
-  const std::string entryKeys =
-      " " + loan.amount + "\r" + loan.rate + "\r" + loan.months + "\r";
+  const std::string entryKeys = " " + loan.amount + "\r" + loan.rate + "\r" + loan.months + "\r";
   std::string keys = entryKeys;
   if (loan.payment) keys += "2\r" + *loan.payment + "\r";
   keys += "1\r";
@@ -118,8 +118,9 @@ Shown runOnScreens(const LoanTexts& loan, int months) {
     takePage(lines);
     const auto press = std::find(lines.begin(), lines.end(), PressAnyKey);
     if (press != lines.end()) {
-      const auto first = std::find_if(lines.begin(), lines.end(),
-                                      [](const std::string& l) { return l.rfind(FirstTotal, 0) == 0; });
+      const auto first = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.rfind(FirstTotal, 0) == 0;
+      });
       shown.totals.assign(first, first + 4);
       return shown;
     }
@@ -129,7 +130,8 @@ Shown runOnScreens(const LoanTexts& loan, int months) {
   shown.errorText = run.finalScreen.empty() ? "" : run.finalScreen.back();
   // The rows of the page the error stopped.
   if (run.screensAtKeys.size() > keys.size() || headingFound ||
-      std::find(run.finalScreen.begin(), run.finalScreen.end(), HeadingRow) != run.finalScreen.end())
+      std::find(run.finalScreen.begin(), run.finalScreen.end(), HeadingRow) !=
+          run.finalScreen.end())
     takePage(run.finalScreen);
   return shown;
 }
@@ -218,12 +220,15 @@ struct Expected {
 void compareSingleLoan(const LoanTexts& loan, const Shown& shown, Expected& expected) {
   const std::string what = describe(loan);
   const CommandResult text = runCommand(loanWords("schedule", loan, {}));
-  const CommandResult payment = runCommand(loanWords("payment", loan, {}));
+  LoanTexts withoutOverride = loan;
+  withoutOverride.payment.reset();
+  const CommandResult payment = runCommand(loanWords("payment", withoutOverride, {}));
   if (shown.kind == Kind::AmountBelowOne || shown.kind == Kind::AmountTooLarge) {
     EXPECT_EQ(text.status, 1) << what;
     EXPECT_EQ(payment.status, 1) << what;
     EXPECT_EQ(text.output, "") << what;
-    const char* reason = shown.kind == Kind::AmountBelowOne ? "whole part is 0" : "SORRY I JUST CAN'T";
+    const char* reason =
+        shown.kind == Kind::AmountBelowOne ? "whole part is 0" : "SORRY I JUST CAN'T";
     EXPECT_NE(text.error.find(reason), std::string::npos) << what << ": " << text.error;
     return;
   }
@@ -244,16 +249,19 @@ void compareSingleLoan(const LoanTexts& loan, const Shown& shown, Expected& expe
 
   if (!shown.heading.empty()) {
     ASSERT_LT(headingEnd, lines.size()) << what;
-    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + headingEnd + 1), shown.heading)
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + headingEnd + 1),
+              shown.heading)
         << what;
   }
   // Every block of rows the screens showed, in order.
   std::size_t from = 0;
   for (const auto& block : shown.blocks) {
     auto found = std::search(rowLines.begin() + from, rowLines.end(), block.begin(), block.end());
-    ASSERT_NE(found, rowLines.end()) << what << ": rows the screens showed are missing, from "
-                                     << block.front();
-    if (shown.everyRowSeen) EXPECT_EQ(found - rowLines.begin(), static_cast<long>(from)) << what;
+    ASSERT_NE(found, rowLines.end())
+        << what << ": rows the screens showed are missing, from " << block.front();
+    if (shown.everyRowSeen) {
+      EXPECT_EQ(found - rowLines.begin(), static_cast<long>(from)) << what;
+    }
     from = static_cast<std::size_t>(found - rowLines.begin()) + block.size();
   }
   EXPECT_EQ(from, rowLines.size()) << what << ": the last row differs";
@@ -272,6 +280,13 @@ void compareSingleLoan(const LoanTexts& loan, const Shown& shown, Expected& expe
   // The CSV and JSON rows have the same digits as the text rows.
   expected.rows = csvOfTextRows(rowLines);
   const CommandResult csv = runCommand(loanWords("schedule", loan, {"--format", "csv"}));
+  const CommandResult json = runCommand(loanWords("schedule", loan, {"--format", "json"}));
+  if (shown.kind == Kind::Stopped && shown.heading.empty()) {
+    // Stopped before the schedule: no figures at all.
+    EXPECT_EQ(csv.output + json.output, "") << what;
+    EXPECT_EQ(csv.status + json.status, 2) << what;
+    return;
+  }
   const std::vector<std::string> csvLines = linesOf(csv.output);
   ASSERT_FALSE(csvLines.empty()) << what;
   EXPECT_EQ(csvLines[0], "month,balance,interest,interest_to_date");
@@ -279,15 +294,15 @@ void compareSingleLoan(const LoanTexts& loan, const Shown& shown, Expected& expe
   for (std::size_t r = 0; r < expected.rows.size(); ++r)
     EXPECT_EQ(csvLines[r + 1], joinCsv(expected.rows[r])) << what;
 
-  const CommandResult json = runCommand(loanWords("schedule", loan, {"--format", "json"}));
   std::vector<JsonNumber> numbers;
   ASSERT_TRUE(JsonLexemes::read(json.output, numbers)) << what << json.output;
   std::vector<std::string> rowNumbers, totalNumbers;
   for (const JsonNumber& n : numbers) {
-    if (n.key == "month" || n.key == "balance" || n.key == "interest" || n.key == "interest_to_date")
+    if (n.key == "month" || n.key == "balance" || n.key == "interest" ||
+        n.key == "interest_to_date")
       rowNumbers.push_back(n.text);
     else if (n.key != "amount" && n.key != "rate" && n.key != "months" && n.key != "payment" &&
-             n.key != "error" && n.key != "location")
+             n.key.rfind("error", 0) != 0)
       totalNumbers.push_back(n.text);
   }
   std::vector<std::string> expectedRowNumbers;
@@ -296,7 +311,8 @@ void compareSingleLoan(const LoanTexts& loan, const Shown& shown, Expected& expe
   EXPECT_EQ(rowNumbers, expectedRowNumbers) << what;
   if (shown.kind == Kind::Figures) {
     std::vector<std::string> expectedTotals;
-    for (const std::string& line : shown.totals) expectedTotals.push_back(jsonForm(totalValue(line)));
+    for (const std::string& line : shown.totals)
+      expectedTotals.push_back(jsonForm(totalValue(line)));
     EXPECT_EQ(totalNumbers, expectedTotals) << what;
   }
 }
@@ -313,10 +329,12 @@ class LoanMaker {
                         "999E306", "250000", ".5E3"},
                        10, wholeOrCents(1, 400000));
     loan.rate = pick({"0", "-8", "12.5", "1E3", "100", ".25", "&HA"}, 12, wholeOrCents(0, 20));
-    const int months = chance(30) ? pickInt({-12, 0, 1, 1000, 1003, 32767, 40000, -32768}) : 1 + below(480);
+    const int months =
+        chance(30) ? pickInt({-12, 0, 1, 1000, 1003, 32767, 40000, -32768}) : 1 + below(480);
     loan.months = chance(25) ? std::to_string(months) + ".5" : std::to_string(months);
     if (chance(25))
-      loan.payment = pick({"0", "-50", "100.005", "1E300", "-.5"}, 10, wholeOrCents(0, 5000));
+      loan.payment =
+          pick({"0", "-50", "100.005", "99E305", "-.5", "-99E305"}, 10, wholeOrCents(0, 5000));
     return {loan, months};
   }
 
@@ -342,19 +360,35 @@ class LoanMaker {
 
 // The cases every reader of the screens knows, then random ones.
 const std::pair<LoanTexts, int> KnownLoans[] = {
-    {{"10000", "10", "12", {}}, 12},         {{"100000", "6", "360", {}}, 360},
-    {{"10000", "11", "120", {}}, 120},       {{"1", "1", "1", {}}, 1},
-    {{"-2500.75", "-8", "12", {}}, 12},      {{"1000", "12", "12", "100"}, 12},
-    {{"1000", "12", "12", "500"}, 12},       {{"1000", "12", "3", "0"}, 3},
-    {{"1000", "5", "-12", {}}, -12},         {{"10000", "9.5", "12", {}}, 12},
-    {{"100", "8", "12", {}}, 12},            {{"10000", "10", "36", {}}, 36},
-    {{"10000", "1", "32767", {}}, 32767},    {{"100000", "6", "1003", "500.25"}, 1003},
-    {{"10000", "100", "9000", {}}, 9000},    {{"10000", "10", "0.5", {}}, 0},
-    {{"10000", "10", "12.5", {}}, 12},       {{"10000", "10", "13.5", {}}, 14},
-    {{"10000", "0", "12", {}}, 12},          {{"10000", "10", "40000", {}}, 40000},
-    {{"0.4", "10", "12", {}}, 12},           {{"100000000", "10", "12", {}}, 12},
-    {{"99999999.9", "10", "12", {}}, 12},    {{"1000", "1E6", "150", "0"}, 150},
-    {{"1000", "10", "12", "1E300"}, 12},     {{"1000", "10", "12", "1000.004"}, 12},
+    {{"10000", "10", "12", {}}, 12},
+    {{"100000", "6", "360", {}}, 360},
+    {{"10000", "11", "120", {}}, 120},
+    {{"1", "1", "1", {}}, 1},
+    {{"-2500.75", "-8", "12", {}}, 12},
+    {{"1000", "12", "12", "100"}, 12},
+    {{"1000", "12", "12", "500"}, 12},
+    {{"1000", "12", "3", "0"}, 3},
+    {{"1000", "5", "-12", {}}, -12},
+    {{"10000", "9.5", "12", {}}, 12},
+    {{"100", "8", "12", {}}, 12},
+    {{"10000", "10", "36", {}}, 36},
+    {{"10000", "1", "32767", {}}, 32767},
+    {{"99999999", ".01", "32767", "3000"}, 32767},
+    {{"100000", "6", "1003", "500.25"}, 1003},
+    {{"10000", "100", "9000", {}}, 9000},
+    {{"10000", "10", "0.5", {}}, 0},
+    {{"10000", "10", "12.5", {}}, 12},
+    {{"10000", "10", "13.5", {}}, 14},
+    {{"10000", "0", "12", {}}, 12},
+    {{"10000", "10", "40000", {}}, 40000},
+    {{"0.4", "10", "12", {}}, 12},
+    {{"100000000", "10", "12", {}}, 12},
+    {{"99999999.9", "10", "12", {}}, 12},
+    {{"1000", "1E6", "150", "0"}, 150},
+    {{"1000", "10", "12", "99E305"}, 12},
+    {{"99999999", "1E6", "105", "0"}, 105},
+    {{"1000", "10", "24", "-99E305"}, 24},
+    {{"1000", "10", "12", "1000.004"}, 12},
 };
 
 TEST(CommandLineMatchesScreens, RandomLoansGiveTheSameFiguresAndErrors) {
@@ -362,7 +396,7 @@ TEST(CommandLineMatchesScreens, RandomLoansGiveTheSameFiguresAndErrors) {
   std::vector<LoanTexts> loans;
   std::vector<Expected> expected;
   std::string file = "amount,rate,months,payment\n";
-  constexpr int RandomLoans = 1500;
+  constexpr int RandomLoans = 2300;
   constexpr int Known = sizeof KnownLoans / sizeof KnownLoans[0];
   for (int n = 0; n < Known + RandomLoans; ++n) {
     auto [loan, months] = n < Known ? KnownLoans[n] : maker.next();
@@ -380,6 +414,25 @@ TEST(CommandLineMatchesScreens, RandomLoansGiveTheSameFiguresAndErrors) {
     expected.push_back(std::move(e));
   }
 
+  // The loans reach every kind of outcome, also a stop within the schedule
+  // and schedules where the screens scroll.
+  std::map<Kind, int> kinds;
+  int stopsInSchedule = 0, scrolled = 0;
+  for (const Expected& e : expected) {
+    ++kinds[e.shown.kind];
+    if (e.shown.kind == Kind::Stopped && !e.shown.heading.empty()) ++stopsInSchedule;
+    if (!e.shown.everyRowSeen) ++scrolled;
+  }
+  std::printf("loans: %zu: %d figures, %d stopped (%d in the schedule), %d refused; %d scrolled\n",
+              expected.size(), kinds[Kind::Figures], kinds[Kind::Stopped], stopsInSchedule,
+              kinds[Kind::AmountBelowOne] + kinds[Kind::AmountTooLarge], scrolled);
+  EXPECT_GT(kinds[Kind::Figures], 1000);
+  EXPECT_GT(kinds[Kind::AmountBelowOne], 0);
+  EXPECT_GT(kinds[Kind::AmountTooLarge], 0);
+  EXPECT_GT(stopsInSchedule, 0);
+  EXPECT_GT(kinds[Kind::Stopped], stopsInSchedule);
+  EXPECT_GT(scrolled, 0);
+
   // The same loans through `batch`, one record per loan, the line numbers
   // those of the file (the header is line 1).
   const CommandResult totals = runCommand({"batch"}, file);
@@ -393,17 +446,24 @@ TEST(CommandLineMatchesScreens, RandomLoansGiveTheSameFiguresAndErrors) {
     ASSERT_EQ(record.rfind(line + ",", 0), 0u) << what;
     if (shown.kind == Kind::Figures) {
       std::vector<std::string> fields{line};
-      std::istringstream summary(shown.heading[0]);
-      std::vector<std::string> words;
-      for (std::string w; summary >> w;) words.push_back(w);
-      fields.insert(fields.end(), {words[1], words[6], words[3]});
+      // " $   " amount "FOR" months "MONTHS AT" rate "PERCENT"
+      const std::string& summary = shown.heading[0];
+      auto between = [&](const std::string& before, const std::string& after) {
+        const std::size_t from = summary.find(before) + before.size();
+        std::string value = summary.substr(from, summary.find(after, from) - from);
+        value.erase(0, value.find_first_not_of(' '));
+        value.erase(value.find_last_not_of(' ') + 1);
+        return value;
+      };
+      fields.insert(fields.end(),
+                    {between("$", "FOR"), between("AT", "PERCENT"), between("FOR", "MONTHS AT")});
       fields.push_back(shown.heading.size() == 4 ? totalValue(shown.heading[1]) : "0");
       fields.push_back(totalValue(shown.totals[0]));
       fields.push_back(totalValue(shown.totals[1]));
       fields.push_back(totalValue(shown.totals[3]));
       EXPECT_EQ(record, joinCsv(fields) + ",") << what;
     } else if (shown.kind == Kind::Stopped) {
-      EXPECT_NE(record.find("," + shown.errorText + ": "), std::string::npos) << what;
+      EXPECT_NE(record.find(shown.errorText + ": "), std::string::npos) << what;
     } else {
       EXPECT_EQ(record.back() != ',', true) << what;
     }

@@ -12,18 +12,18 @@ inline std::string mixedLoanFile(int loans, unsigned seed) {
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   std::string file = "amount,rate,months,payment\n# a comment\n\n";
   const char* const odd[] = {
-      "10000,0,12",           // the rate is 0: error 11
-      "10000,10,40000",       // months out of range: error 6
-      "0.4,10,12",            // the entry screen asks again
-      "100000000,10,12",      // too large
-      "10000,10,12x",         // a typo
-      "10000,10",             // a field missing
+      "10000,0,12",       // the rate is 0: error 11
+      "10000,10,40000",   // months out of range: error 6
+      "0.4,10,12",        // the entry screen asks again
+      "100000000,10,12",  // too large
+      "10000,10,12x",     // a typo
+      "10000,10",         // a field missing
       "  # an indented comment",
-      "1000,5,-12",           // a negative payment and no rows
-      "&H2710,1E1,12",        // the reader's other forms
-      "1000,12,12,100\r",     // a spreadsheet's line end, an override
-      "1000,1E6,150,0",       // a balance that grows beyond the range
-      "\"1000\",10,12",       // quoted fields are not numbers
+      "1000,5,-12",        // a negative payment and no rows
+      "&H2710,1E1,12",     // the reader's other forms
+      "1000,12,12,100\r",  // a spreadsheet's line end, an override
+      "1000,1E6,150,0",    // a balance that grows beyond the range
+      "\"1000\",10,12",    // quoted fields are not numbers
   };
   for (int i = 0; i < loans; ++i) {
     if (pick(10) == 0) {

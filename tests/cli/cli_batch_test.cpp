@@ -14,25 +14,27 @@ bool haveParallel() { return runShell("command -v parallel").exitedWith(0); }
 TEST(BatchSharding, ParallelPiecesGiveTheSingleRunsOutputByteForByte) {
   if (!haveParallel()) GTEST_SKIP() << "GNU parallel is not installed";
   const FolderFiles files = {{"loans.csv", mixedLoanFile(20000, 11)}};
-  for (const std::string options : {"", "--schedule", "--format jsonl", "--format jsonl --schedule"}) {
-    const ShellResult run = runShell(
-        "$QV batch " + options + " loans.csv > single.out; echo single $?; "
-        "parallel --will-cite --pipe -N 1000 --keep-order "
-        "$QV batch " + options + " --line-offset '$(( ({#}-1)*1000 ))' < loans.csv > sharded.out; "
-        "echo sharded $?; cmp single.out sharded.out && echo same; wc -l < single.out",
-        files);
+  for (const std::string options :
+       {"", "--schedule", "--format jsonl", "--format jsonl --schedule"}) {
+    const ShellResult run =
+        runShell("$QV batch " + options +
+                     " loans.csv > single.out; echo single $?; "
+                     "parallel --will-cite --pipe -N 1000 --keep-order "
+                     "$QV batch " +
+                     options +
+                     " --line-offset '$(( ({#}-1)*1000 ))' < loans.csv > sharded.out; "
+                     "echo sharded $?; cmp single.out sharded.out && echo same; wc -l < single.out",
+                 files);
     ASSERT_TRUE(run.exitedWith(0)) << run.error;
     // Some lines fail, so both runs end with status 1, after every line.
-    EXPECT_EQ(run.output.substr(0, run.output.rfind("same\n") + 5),
-              "single 1\nsharded 1\nsame\n")
+    EXPECT_EQ(run.output.substr(0, run.output.rfind("same\n") + 5), "single 1\nsharded 1\nsame\n")
         << options << ": " << run.output << run.error;
     EXPECT_GT(std::stol(run.output.substr(run.output.rfind("same\n") + 5)), 18000) << options;
   }
 }
 
 TEST(BatchCsv, ReadsBackWithPythonsCsvModule) {
-  const FolderFiles files = {{"loans.csv", mixedLoanFile(3000, 5)},
-                             {"check.py", R"(import csv, sys
+  const FolderFiles files = {{"loans.csv", mixedLoanFile(3000, 5)}, {"check.py", R"(import csv, sys
 name, columns = sys.argv[1], int(sys.argv[2])
 with open(name, newline='') as f:
     rows = list(csv.reader(f))

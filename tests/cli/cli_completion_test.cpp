@@ -59,9 +59,10 @@ TEST(BashCompletion, OffersTheCommandsOptionsAndFormatsOfTheHelp) {
     ASSERT_TRUE(help.exitedWith(0));
     EXPECT_EQ(completions("quorvandelite " + command + " 1000 -"), optionsIn(help.output))
         << command;
-    if (command != "payment")
+    if (command != "payment") {
       EXPECT_EQ(completions("quorvandelite " + command + " --format \"\""), formatsIn(help.output))
           << command;
+    }
   }
 }
 

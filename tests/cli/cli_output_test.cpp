@@ -1,8 +1,7 @@
 // The command line's output as a pipeline sees it: a closed pipe, a full
 // disk, memory over a long input, a terminal that is never touched.
-#include <signal.h>
-
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include "tests/cli/ShellRun.h"
 
@@ -10,8 +9,8 @@ namespace qv::cli {
 namespace {
 
 TEST(CommandLineOutput, AWriteErrorIsReportedWithStatusOne) {
-  for (const char* words : {"payment 10000 10 12", "schedule 100000 6 360 --format csv",
-                            "--help", "batch loans.csv"}) {
+  for (const char* words :
+       {"payment 10000 10 12", "schedule 100000 6 360 --format csv", "--help", "batch loans.csv"}) {
     const ShellResult run =
         runShell(std::string("$QV ") + words + " > /dev/full", {{"loans.csv", "10000,10,12\n"}});
     EXPECT_TRUE(run.exitedWith(1)) << words;
@@ -23,10 +22,10 @@ TEST(CommandLineOutput, AWriteErrorIsReportedWithStatusOne) {
 // The input never ends, so only the closed pipe can end the program.
 TEST(CommandLineOutput, AClosedPipeEndsTheProgramAtOnceAndQuietly) {
   for (const char* ignore : {"", "trap '' PIPE; "}) {
-    const ShellResult run = runShell(
-        std::string("yes 100000,6,360 | { ") + ignore +
-        "$QV batch --schedule 2> error.txt; echo $? > status.txt; } | head -n 3; "
-        "cat status.txt error.txt");
+    const ShellResult run =
+        runShell(std::string("yes 100000,6,360 | { ") + ignore +
+                 "$QV batch --schedule 2> error.txt; echo $? > status.txt; } | head -n 3; "
+                 "cat status.txt error.txt");
     ASSERT_TRUE(run.exitedWith(0)) << ignore << run.error;
     EXPECT_EQ(run.output,
               "line,month,balance,interest,interest_to_date,error\n"
