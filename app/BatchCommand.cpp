@@ -315,7 +315,8 @@ ExitStatus runBatchCommand(const BatchOptions& options, const CommandStreams& st
     if (out.failed()) break;
   }
 
-  if (!out.flush()) return reportFailure(streams, "cannot write the output", out.error());
+  if (finishOutput(out, streams, ExitStatus::Written) != ExitStatus::Written)
+    return ExitStatus::Failed;
   if (failedLines > 0) {
     writeMessage(streams.error, ProgramPrefix + std::to_string(failedLines) +
                                     (failedLines == 1 ? " line" : " lines") +

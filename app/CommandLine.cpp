@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <CLI/CLI.hpp>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -67,6 +68,13 @@ void takeDefaultPipeSignal() {
   sigemptyset(&pipeOnly);
   sigaddset(&pipeOnly, SIGPIPE);
   ::sigprocmask(SIG_UNBLOCK, &pipeOnly, nullptr);
+}
+
+ExitStatus finishOutput(OutputBuffer& out, const CommandStreams& streams, ExitStatus status) {
+  if (out.flush()) return status;
+  writeMessage(streams.error, std::string(ProgramName) + ": cannot write the output: " +
+                                  std::strerror(out.error()) + "\n");
+  return ExitStatus::Failed;
 }
 
 ExitStatus reportUsageError(const CommandStreams& streams, const std::string& command,
@@ -163,11 +171,11 @@ int runCommandLine(int argc, const char* const* argv, const CommandStreams& stre
     // The program's help shows every command with its options and examples.
     const bool programHelp = commandOf(program).empty();
     out.append(programHelp ? program.help("", CLI::AppFormatMode::All) : program.help());
-    return static_cast<int>(out.flush() ? ExitStatus::Written : ExitStatus::Failed);
+    return static_cast<int>(finishOutput(out, streams, ExitStatus::Written));
   } catch (const CLI::CallForVersion& version) {
     OutputBuffer out(streams.output);
     out.append(std::string(version.what()) + "\n");
-    return static_cast<int>(out.flush() ? ExitStatus::Written : ExitStatus::Failed);
+    return static_cast<int>(finishOutput(out, streams, ExitStatus::Written));
   } catch (const CLI::ParseError& error) {
     std::string message = error.what();
     const std::string command = commandOf(program);

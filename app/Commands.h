@@ -31,6 +31,12 @@ ExitStatus runScheduleCommand(const LoanArguments& loan, ScheduleFormat format,
                               const CommandStreams& streams);
 ExitStatus runBatchCommand(const BatchOptions& options, const CommandStreams& streams);
 
+class OutputBuffer;
+
+// The end of a command that wrote to `out`: what is left is written, and a
+// failed write is reported (status 1) rather than lost.
+ExitStatus finishOutput(OutputBuffer& out, const CommandStreams& streams, ExitStatus status);
+
 // "quorvandelite: <message>" and the hint to the command's help, as a usage
 // error reports it.
 ExitStatus reportUsageError(const CommandStreams& streams, const std::string& command,

@@ -48,15 +48,6 @@ ExitStatus reportLoanProblem(const CommandStreams& streams, const LoanFigures& l
   return ExitStatus::Failed;
 }
 
-// The end of a command that wrote figures: the output is flushed, and a
-// failed write is reported rather than lost.
-ExitStatus finish(OutputBuffer& out, const CommandStreams& streams, ExitStatus status) {
-  if (out.flush()) return status;
-  writeMessage(streams.error, std::string(ProgramPrefix) +
-                                  "cannot write the output: " + std::strerror(out.error()) + "\n");
-  return ExitStatus::Failed;
-}
-
 void writeText(OutputBuffer& out, LoanFigures& loan) {
   ScreenLines lines;
   appendTextHeading(out.text(), lines, loan.summary());
@@ -117,7 +108,7 @@ ExitStatus runPaymentCommand(const LoanArguments& arguments, const CommandStream
   OutputBuffer out(streams.output);
   out.append(plainNumber(loan.summary().payment.view()));
   out.append('\n');
-  return finish(out, streams, ExitStatus::Written);
+  return finishOutput(out, streams, ExitStatus::Written);
 }
 
 ExitStatus runScheduleCommand(const LoanArguments& arguments, ScheduleFormat format,
@@ -137,11 +128,11 @@ ExitStatus runScheduleCommand(const LoanArguments& arguments, ScheduleFormat for
   // A stop in the middle of the table: the rows before it are written, as
   // the screens show them before the error.
   if (loan.outcome() != LoanOutcome::Figures) {
-    const ExitStatus written = finish(out, streams, ExitStatus::Failed);
+    const ExitStatus written = finishOutput(out, streams, ExitStatus::Failed);
     if (!out.failed()) reportLoanProblem(streams, loan);
     return written;
   }
-  return finish(out, streams, ExitStatus::Written);
+  return finishOutput(out, streams, ExitStatus::Written);
 }
 
 }  // namespace qv

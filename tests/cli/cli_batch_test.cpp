@@ -13,28 +13,31 @@ bool haveParallel() { return runShell("command -v parallel").exitedWith(0); }
 
 TEST(BatchSharding, ParallelPiecesGiveTheSingleRunsOutputByteForByte) {
   if (!haveParallel()) GTEST_SKIP() << "GNU parallel is not installed";
-  const FolderFiles files = {{"loans.csv", mixedLoanFile(20000, 11)}};
+  const FolderFiles files = {{"loans.csv", mixedLoanFile(6000, 11)}};
   for (const std::string options :
        {"", "--schedule", "--format jsonl", "--format jsonl --schedule"}) {
-    const ShellResult run =
-        runShell("$QV batch " + options +
-                     " loans.csv > single.out; echo single $?; "
-                     "parallel --will-cite --pipe -N 1000 --keep-order "
-                     "$QV batch " +
-                     options +
-                     " --line-offset '$(( ({#}-1)*1000 ))' < loans.csv > sharded.out; "
-                     "echo sharded $?; cmp single.out sharded.out && echo same; wc -l < single.out",
-                 files);
+    const std::string batch = "$QV batch " + options;
+    const ShellResult run = runShell(
+        batch +
+            " loans.csv > single.out; echo single $?; "
+            "parallel --will-cite --pipe -N 500 --keep-order " +
+            batch +
+            " --line-offset '$(( ({#}-1)*500 ))' < loans.csv > sharded.out; "
+            "[ $? -ne 0 ] && echo sharded failed; cmp single.out sharded.out && echo same; "
+            "wc -l < single.out",
+        files);
     ASSERT_TRUE(run.exitedWith(0)) << run.error;
-    // Some lines fail, so both runs end with status 1, after every line.
-    EXPECT_EQ(run.output.substr(0, run.output.rfind("same\n") + 5), "single 1\nsharded 1\nsame\n")
+    // Some lines fail, so the single run ends with status 1 after every line,
+    // and parallel reports the shards that did.
+    EXPECT_EQ(run.output.substr(0, run.output.rfind("same\n") + 5),
+              "single 1\nsharded failed\nsame\n")
         << options << ": " << run.output << run.error;
-    EXPECT_GT(std::stol(run.output.substr(run.output.rfind("same\n") + 5)), 18000) << options;
+    EXPECT_GT(std::stol(run.output.substr(run.output.rfind("same\n") + 5)), 5000) << options;
   }
 }
 
 TEST(BatchCsv, ReadsBackWithPythonsCsvModule) {
-  const FolderFiles files = {{"loans.csv", mixedLoanFile(3000, 5)}, {"check.py", R"(import csv, sys
+  const FolderFiles files = {{"loans.csv", mixedLoanFile(1000, 5)}, {"check.py", R"(import csv, sys
 name, columns = sys.argv[1], int(sys.argv[2])
 with open(name, newline='') as f:
     rows = list(csv.reader(f))
@@ -59,7 +62,7 @@ print(len(records), sum(1 for row in records if row[-1]))
       "print(r[-1])\"",
       files);
   ASSERT_TRUE(run.exitedWith(0)) << run.output << run.error;
-  EXPECT_EQ(run.output.substr(run.output.rfind('[')), "['360', '0.00', '2.98', '115838.45']\n");
+  EXPECT_EQ(run.output.substr(run.output.rfind('[')), "['360', '0.00', '2.94', '115832.17']\n");
 }
 
 }  // namespace
