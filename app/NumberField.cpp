@@ -32,14 +32,17 @@ FieldReading readNumberField(std::string_view text) {
   InputLine line;
   for (char c : text)
     line.characters[static_cast<std::size_t>(line.length++)] = static_cast<std::uint8_t>(c);
-  reading.value = parseNumber(line);
+  NumberForm form = NumberForm::Missing;
+  reading.value = parseNumber(line, form);
 
   // The reader also steps over one comma after the number, which a field
   // must not have; a comma is never part of a number's form.
   const auto consumed = text.substr(0, static_cast<std::size_t>(line.readPosition));
   const std::size_t numberEnd = std::min(consumed.find(','), consumed.size());
-  if (numberEnd == start) {
+  if (form == NumberForm::Missing) {
     reading.problem = FieldProblem::NotANumber;
+  } else if (form == NumberForm::Incomplete) {
+    reading.problem = FieldProblem::Unreadable;
   } else if (const std::size_t after = firstNonBlank(text, numberEnd); after != text.size()) {
     reading.problem = FieldProblem::TextAfterNumber;
     reading.rest = text.substr(after);
@@ -80,6 +83,9 @@ std::string describeFieldProblem(std::string_view text, const FieldReading& read
       return "is longer than the " + std::to_string(MaxInputLength) +
              " characters that a typed line holds";
     case FieldProblem::NotANumber: return "is " + quoted(text) + ", which is not a number";
+    case FieldProblem::Unreadable:
+      return "is " + quoted(text) +
+             ", which the number reader cannot take (the prompts would read 0)";
     case FieldProblem::TextAfterNumber:
       return "is " + quoted(text) + ": only blanks may follow the number, not " +
              quoted(reading.rest);

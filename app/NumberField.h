@@ -10,7 +10,14 @@
 
 namespace qv {
 
-enum class FieldProblem { None, Empty, TooLong, NotANumber, TextAfterNumber };
+enum class FieldProblem {
+  None,
+  Empty,
+  TooLong,
+  NotANumber,       // no number at its start
+  Unreadable,       // a form the prompts read as 0 ("12E", "1E400", 19 digits)
+  TextAfterNumber,  // something other than blanks after the number
+};
 
 struct FieldReading {
   Extended value = 0;
@@ -22,7 +29,8 @@ struct FieldReading {
 };
 
 // The text is taken as a typed line would be (at most the line's 255
-// characters); only blanks (space, tab, line feed) may follow the number.
+// characters); only blanks (space, tab, line feed) may follow the number,
+// and a form that the prompts would quietly read as 0 is refused too.
 FieldReading readNumberField(std::string_view text);
 
 // What was wrong, for a message that names the field first:

@@ -9,10 +9,23 @@ namespace {
 
 TEST(NumberField, ReadsWhatThePromptsRead) {
   const std::pair<const char*, Extended> cases[] = {
-      {"10000", 10000},  {"  12.5\t", 12.5}, {"-12", -12},    {"1E4", 10000},
-      {"1.5D3", 1500},   {"&H2710", 10000},  {"&HFFFF", -1},  {".5", 0.5},
-      {"5.", 5},         {"+3", 3},          {"0", 0},        {"-0", 0},
-      {"1E306", 1e306L}, {"25E-1", 2.5},     {"&B101 \n", 5}, {"999E306", 999e306L},
+      {"10000", 10000},
+      {"  12.5\t", 12.5},
+      {"-12", -12},
+      {"1E4", 10000},
+      {"1.5D3", 1500},
+      {"&H2710", 10000},
+      {"&HFFFF", -1},
+      {".5", 0.5},
+      {"5.", 5},
+      {"+3", 3},
+      {"0", 0},
+      {"-0", 0},
+      {"1E306", 1e306L},
+      {"25E-1", 2.5},
+      {"&B101 \n", 5},
+      {"999E306", 999e306L},
+      {"123456789012345678", 123456789012345678.0L},
   };
   for (const auto& [text, value] : cases) {
     const FieldReading reading = readNumberField(text);
@@ -37,10 +50,21 @@ TEST(NumberField, RefusesAnythingButBlanksAfterTheNumber) {
       {"1.2.3", FieldProblem::TextAfterNumber, ".3"},
       {"5%", FieldProblem::TextAfterNumber, "%"},
       {"12ABC", FieldProblem::TextAfterNumber, "ABC"},
-      {"- 5", FieldProblem::TextAfterNumber, "5"},
       {"$500", FieldProblem::NotANumber, ""},
       {"abc", FieldProblem::NotANumber, ""},
       {",5", FieldProblem::NotANumber, ""},
+      // What the prompts would quietly read as 0.
+      {"- 5", FieldProblem::Unreadable, ""},
+      {"-", FieldProblem::Unreadable, ""},
+      {".", FieldProblem::Unreadable, ""},
+      {"12E", FieldProblem::Unreadable, ""},
+      {"2DAYS", FieldProblem::Unreadable, ""},
+      {"1E307", FieldProblem::Unreadable, ""},
+      {"1E-400", FieldProblem::Unreadable, ""},
+      {"1234567890123456789", FieldProblem::Unreadable, ""},
+      {"&H10000", FieldProblem::Unreadable, ""},
+      {"&", FieldProblem::Unreadable, ""},
+      {"&H", FieldProblem::Unreadable, ""},
   };
   for (const Case& c : cases) {
     const FieldReading reading = readNumberField(c.text);
