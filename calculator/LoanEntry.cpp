@@ -52,7 +52,7 @@ CalculatorScreen enterLoanTerms(Session& s) {
   ArithmeticFaults& faults = s.numbers.faults;
   clearScreen(screen);
   resetCalculatorState(s);
-  // Kept on purpose though the key line is never shown: a no-op here.
+  // Kept on purpose though the key line is never shown, so there is nothing to hide.
   hideKeyLine(screen);
   setColors(screen, colorNumber(PcColor::White), colorNumber(PcColor::Blue),
             colorNumber(PcColor::Green), Location::EntryColors);
@@ -79,10 +79,11 @@ CalculatorScreen enterLoanTerms(Session& s) {
   showLoanSummary(s);
   computePayment(state, faults);
 
+  const Figure payment = paymentFigure(state);
   printText(s.console, "THE MONTHLY PAYMENT IS  $ ");
-  printValue(s, state.payment, Location::PaymentLine);
+  printValue(s, payment.value, payment.location);
   endLine(screen);
-  check(s, Location::PaymentLine);
+  check(s, payment.location);
   s.menuFromHeading = false;
   return CalculatorScreen::Menu;
 }

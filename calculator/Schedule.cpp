@@ -8,8 +8,7 @@ namespace qv {
 namespace {
 
 constexpr int SchedulePageRows = 18;
-// The totals-only switch is on when modeKey holds this. Kept on purpose
-// though never on: the schedule clears modeKey before its first month.
+// The totals-only switch, kept on purpose: never on, as modeKey is cleared first.
 const Text TotalsOnly = "T";
 
 void printScheduleHeader(Session& s) {
