@@ -1,7 +1,6 @@
 #include "app/LoanFigures.h"
 
 #include "calculator/LoanRules.h"
-#include "calculator/Locations.h"
 
 namespace qv {
 
@@ -51,14 +50,14 @@ LoanOutcome LoanFigures::enter(const TypedLoan& typed) {
     enterRate(e.state, e.faults, typed.rate);
     enterMonths(e.state, e.faults, typed.months);
     deriveMonthlyRate(e.state, e.faults);
-    const LoanTerms& terms = e.state.terms;
-    summary_.amount.assign(numberText(terms.principal, Location::SummaryLine));
-    summary_.months.assign(numberText(terms.months, Location::SummaryLine));
-    summary_.rate.assign(numberText(terms.annualRatePercent, Location::SummaryLine));
+    const SummaryFigures entered = summaryFigures(e.state);
+    summary_.amount.assign(figureText(entered.principal));
+    summary_.months.assign(figureText(entered.months));
+    summary_.rate.assign(figureText(entered.annualRatePercent));
     summaryShown_ = true;
 
     computePayment(e.state, e.faults);
-    summary_.payment.assign(numberText(e.state.payment, Location::PaymentLine));
+    summary_.payment.assign(figureText(paymentFigure(e.state)));
     paymentShown_ = true;
     savePayment(e.state, e.faults);
     if (typed.payment) {
@@ -66,7 +65,7 @@ LoanOutcome LoanFigures::enter(const TypedLoan& typed) {
       savePayment(e.state, e.faults);
     }
     summary_.paymentLineShown = hasSavedPayment(e.state, e.faults);
-    summary_.payment.assign(numberText(e.state.savedPayment, Location::SummaryPaymentLine));
+    summary_.payment.assign(figureText(summaryFigures(e.state).savedPayment));
   } catch (const RuntimeErrorRaised& raised) {
     return stopWith(raised.error);
   }

@@ -1,6 +1,7 @@
 #include "app/LoanMessages.h"
 
 #include "app/FigureForms.h"
+#include "calculator/LoanRules.h"
 #include "calculator/Locations.h"
 #include "screen/ErrorStop.h"
 
@@ -72,7 +73,7 @@ std::string loanProblemMessage(const LoanFigures& loan) {
     case LoanOutcome::AmountBelowOne:
       return "the amount's whole part is 0, which the entry screen asks again for";
     case LoanOutcome::AmountTooLarge:
-      return "SORRY I JUST CAN'T PRINT A NUMBER THAT LARGE: the amount is 100000000 or more";
+      return std::string(AmountTooLargeText) + ": the amount is 100000000 or more";
     case LoanOutcome::Stopped:
       return stopText(loan.stop()) + ": " + stopReason(loan.stop(), loan.summary());
   }

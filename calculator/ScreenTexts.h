@@ -1,7 +1,7 @@
 #pragma once
-// The words around the figures of the payment line, the schedule's heading
-// and the totals report: one home for each, read by the screens and by the
-// command line's text format.
+// The words around the figures of the summary, the payment line, the
+// schedule's heading and the totals report: one home for each, read by the
+// screens and by the command line's text format.
 namespace qv::ScreenText {
 
 // The summary line: " $   " amount "FOR" months "MONTHS AT" rate "PERCENT".
@@ -13,7 +13,6 @@ constexpr const char* SummaryPercent = "PERCENT";
 constexpr const char* SummaryPayment = "        MONTHLY PAYMENT IS $ ";
 // The payment screen's own line.
 constexpr const char* PaymentLine = "THE MONTHLY PAYMENT IS  $ ";
-constexpr const char* PrincipalTooLarge = "SORRY I JUST CAN'T PRINT A NUMBER THAT LARGE";
 
 // The schedule's two heading rows and the columns they are tabbed to.
 constexpr int HeadingRemainingColumn = 8;
@@ -24,7 +23,6 @@ constexpr const char* HeadingMonthBalance = "MONTH    BALANCE";
 constexpr const char* HeadingMonthToDate = " MONTH     TO-DATE";
 // A row: the month, then the three money fields from this column.
 constexpr int RowMoneyColumn = 6;
-constexpr const char* MoneyMask = "########.##-";
 
 // The totals report.
 constexpr const char* TotalsLastPayment = "LAST PAYMENT EQUALS  ";
