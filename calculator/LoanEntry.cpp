@@ -47,12 +47,12 @@ void showLoanSummary(Session& s) {
   check(s, summary.savedPayment.location);
 }
 
-CalculatorScreen enterLoanTerms(Session& s) {
+ProgramState enterLoanTerms(Session& s) {
   TextScreen& screen = s.console.screen;
   CalculatorState& state = s.state;
   ArithmeticFaults& faults = s.numbers.faults;
   clearScreen(screen);
-  resetCalculatorState(s);
+  resetProgramState(s);
   // Kept on purpose though the key line is never shown, so there is nothing to hide.
   hideKeyLine(screen);
   setColors(screen, colorNumber(PcColor::White), colorNumber(PcColor::Blue),
@@ -86,7 +86,7 @@ CalculatorScreen enterLoanTerms(Session& s) {
   endLine(screen);
   check(s, payment.location);
   s.menuFromHeading = false;
-  return CalculatorScreen::Menu;
+  return ProgramState::Menu;
 }
 
 }  // namespace qv

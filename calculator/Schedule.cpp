@@ -49,14 +49,14 @@ void pageBreak(Session& s) {
 
 }  // namespace
 
-CalculatorScreen runSchedule(Session& s) {
+ProgramState runSchedule(Session& s) {
   CalculatorState& st = s.state;
   ArithmeticFaults& faults = s.numbers.faults;
   printScheduleHeader(s);
   const bool anyMonth = startSchedule(st, faults);
   st.linesOnPage = 0;
   st.modeKey = Text{};
-  if (!anyMonth) return CalculatorScreen::Totals;
+  if (!anyMonth) return ProgramState::Totals;
   for (;;) {
     stepMonth(st, faults);
     if (!textsEqual(st.modeKey, TotalsOnly)) {
@@ -69,7 +69,7 @@ CalculatorScreen runSchedule(Session& s) {
     }
     if (!nextMonth(st)) break;
   }
-  return CalculatorScreen::Totals;
+  return ProgramState::Totals;
 }
 
 }  // namespace qv

@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "screen/RuntimeError.h"
-#include "screen/ScreenColors.h"
 #include "screen/Text.h"
+#include "screen/TextAttribute.h"
 
 namespace qv {
 
@@ -34,7 +34,7 @@ struct TextScreen {
   // that a full bottom row does not push the screen up before that. A clear
   // or a cursor move drops it.
   bool scrollPending = false;
-  ScreenColors currentColors{};
+  TextAttribute currentColors{};
   bool keyLineShown = false;  // kept on purpose though nothing shows the key line
 
   // 1-based access.
