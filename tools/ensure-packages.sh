@@ -5,7 +5,7 @@
 set -euo pipefail
 
 run_packages=(cmake make g++ pkg-config libncurses-dev libcli11-dev nlohmann-json3-dev)
-test_packages=(libgtest-dev libgmock-dev libvterm-dev parallel python3)
+test_packages=(libgtest-dev libgmock-dev libvterm-dev parallel python3 locales)
 extra_packages=(clang libclang-rt-14-dev libbenchmark-dev valgrind clang-format lintian)
 
 case "${1:-run}" in
