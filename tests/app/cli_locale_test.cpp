@@ -1,7 +1,6 @@
 // No output of the command line depends on the locale: the same bytes under
 // a locale whose decimal point is a comma and which groups thousands.
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <clocale>
