@@ -23,6 +23,8 @@ constexpr const char* TotalsHeader =
     "line,amount,rate,months,payment,last_payment,total_payments,total_interest,error\n";
 constexpr const char* ScheduleHeader = "line,month,balance,interest,interest_to_date,error\n";
 
+constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
+
 constexpr std::array<const char*, 4> FieldNames = {"amount", "rate", "months", "payment"};
 constexpr std::size_t MaxFields = FieldNames.size();
 
@@ -295,6 +297,9 @@ ExitStatus runBatchCommand(const BatchOptions& options, const CommandStreams& st
       out.endRecord();
       continue;
     }
+    // A spreadsheet may start its CSV file with the UTF-8 byte order mark.
+    if (lines.lineNumber() == 1 && options.lineOffset == 0 && line.starts_with(Utf8ByteOrderMark))
+      line.remove_prefix(Utf8ByteOrderMark.size());
     const std::string_view content = trimmed(line);
     if (content.empty() || content.front() == '#') continue;
     const Fields fields = splitFields(line);

@@ -32,6 +32,16 @@ TEST(BatchCommand, SkipsTheHeaderCommentsAndBlankLinesButCountsThem) {
                                       "7,1000,12,12,100,58.98,1058.98,58.98,"}));
 }
 
+TEST(BatchCommand, TakesASpreadsheetsByteOrderMark) {
+  const CommandResult run = runCommand({"batch"},
+                                       "\xEF\xBB\xBF"
+                                       "amount,rate,months\r\n10000,10,12\r\n");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(
+      linesOf(run.output),
+      (std::vector<std::string>{TotalsHeader, "2,10000,10,12,879.16,879.13,10549.89,549.89,"}));
+}
+
 TEST(BatchCommand, AHeaderIsOnlyTheFirstLineOfFieldNames) {
   // Later, or misspelt, it is a line that fails.
   const CommandResult run = runCommand({"batch"}, "10000,10,12\namount,rate,months\n");
