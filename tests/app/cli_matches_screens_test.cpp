@@ -396,7 +396,7 @@ TEST(CommandLineMatchesScreens, RandomLoansGiveTheSameFiguresAndErrors) {
   std::vector<LoanTexts> loans;
   std::vector<Expected> expected;
   std::string file = "amount,rate,months,payment\n";
-  constexpr int RandomLoans = 2300;
+  constexpr int RandomLoans = QUORVANDELITE_SANITIZED ? 500 : 2300;
   constexpr int Known = sizeof KnownLoans / sizeof KnownLoans[0];
   for (int n = 0; n < Known + RandomLoans; ++n) {
     auto [loan, months] = n < Known ? KnownLoans[n] : maker.next();
@@ -426,7 +426,7 @@ TEST(CommandLineMatchesScreens, RandomLoansGiveTheSameFiguresAndErrors) {
   std::printf("loans: %zu: %d figures, %d stopped (%d in the schedule), %d refused; %d scrolled\n",
               expected.size(), kinds[Kind::Figures], kinds[Kind::Stopped], stopsInSchedule,
               kinds[Kind::AmountBelowOne] + kinds[Kind::AmountTooLarge], scrolled);
-  EXPECT_GT(kinds[Kind::Figures], 1000);
+  EXPECT_GT(kinds[Kind::Figures], static_cast<int>(expected.size()) / 2);
   EXPECT_GT(kinds[Kind::AmountBelowOne], 0);
   EXPECT_GT(kinds[Kind::AmountTooLarge], 0);
   EXPECT_GT(stopsInSchedule, 0);
