@@ -83,15 +83,15 @@ void appendFree(std::string& out, const FigureText& freeText) {
 // The records of one format; each writes a whole record into `out`.
 class Records {
  public:
-  Records(const BatchOptions& options) : options_(options) {}
+  explicit Records(const BatchOptions& options) : options_(options) {}
 
   void header(std::string& out) const {
     if (options_.format == BatchFormat::Csv)
       out.append(options_.schedule ? ScheduleHeader : TotalsHeader);
   }
 
-  // A line that never became a loan.
-  void refusal(std::string& out, std::int64_t line, std::string_view message) const {
+  // A line that never became a loan, or the stop that ended its rows.
+  void problem(std::string& out, std::int64_t line, std::string_view message) const {
     if (options_.format == BatchFormat::Jsonl) {
       out.append("{\"line\":");
       appendInteger(out, line);
@@ -169,7 +169,7 @@ class Records {
         out.endRecord();
       }
     }
-    if (loan.outcome() != LoanOutcome::Figures) refusal(out.text(), line, loanProblemMessage(loan));
+    if (loan.outcome() != LoanOutcome::Figures) problem(out.text(), line, loanProblemMessage(loan));
   }
 
   void jsonl(OutputBuffer& out, std::int64_t line, LoanFigures& loan) {
@@ -244,7 +244,7 @@ ExitStatus reportFailure(const CommandStreams& streams, const std::string& what,
 
 class InputFile {
  public:
-  explicit InputFile(const BatchOptions& options, const CommandStreams& streams) {
+  InputFile(const BatchOptions& options, const CommandStreams& streams) {
     if (options.file == "-") {
       fd_ = streams.input;
     } else {
@@ -290,7 +290,7 @@ ExitStatus runBatchCommand(const BatchOptions& options, const CommandStreams& st
     }
     const std::int64_t number = options.lineOffset + lines.lineNumber();
     if (status == LineStatus::TooLong) {
-      records.refusal(out.text(), number,
+      records.problem(out.text(), number,
                       "is longer than " + std::to_string(MaxBatchLineLength) + " characters");
       ++failedLines;
       headerPossible = false;
@@ -308,7 +308,7 @@ ExitStatus runBatchCommand(const BatchOptions& options, const CommandStreams& st
       if (isHeader(fields)) continue;
     }
     if (!readFields(fields, typed, message)) {
-      records.refusal(out.text(), number, message);
+      records.problem(out.text(), number, message);
       ++failedLines;
     } else {
       loan.enter(typed);
