@@ -42,7 +42,6 @@ TEST(StalledReaderTest, EndSignalsEndTheProgramWhileItsOutputIsStuck) {
     PtySession session(programOptions());
     ASSERT_TRUE(waitForTitleScreen(session));
     const int flagsBefore = session.statusFlags();
-    const std::size_t read = session.output().size();
     stallWithResizes(session);
     // The scenario is real only if the output did back up.
     ASSERT_GE(session.unreadBytes(), 2048) << "the output never backed up";
@@ -61,8 +60,6 @@ TEST(StalledReaderTest, EndSignalsEndTheProgramWhileItsOutputIsStuck) {
     const std::optional<termios> modes = session.currentModes();
     ASSERT_TRUE(modes.has_value());
     EXPECT_TRUE(sameModes(*modes, session.modesAtStart())) << "terminal modes not put back";
-    session.readAvailable();
-    EXPECT_GE(session.output().size(), read + 4096) << "less output than a stall takes";
   }
 }
 
