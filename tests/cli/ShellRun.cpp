@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "tests/support/ReadPipes.h"
+
 namespace qv::cli {
 namespace {
 
@@ -41,13 +43,6 @@ class TemporaryFolder {
  private:
   std::string path_;
 };
-
-bool drain(int fd, std::string& into) {
-  char buffer[65536];
-  const ssize_t got = ::read(fd, buffer, sizeof buffer);
-  if (got > 0) into.append(buffer, static_cast<std::size_t>(got));
-  return got > 0 || (got < 0 && errno == EINTR);
-}
 
 }  // namespace
 
@@ -95,24 +90,15 @@ ShellResult runShell(const std::string& script, const FolderFiles& files,
   ::close(err[1]);
 
   ShellResult result;
-  const auto deadline = Clock::now() + timeout;
-  bool outOpen = true;
-  bool errOpen = true;
-  while ((outOpen || errOpen) && Clock::now() < deadline) {
-    pollfd fds[2] = {{outOpen ? out[0] : -1, POLLIN, 0}, {errOpen ? err[0] : -1, POLLIN, 0}};
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (::poll(fds, 2, static_cast<int>(std::max<long>(left.count(), 0))) <= 0) continue;
-    if (outOpen && fds[0].revents != 0) outOpen = drain(out[0], result.output);
-    if (errOpen && fds[1].revents != 0) errOpen = drain(err[0], result.error);
-  }
+  const bool complete =
+      testing::readBothPipes(out[0], err[0], Clock::now() + timeout, result.output, result.error);
   ::close(out[0]);
   ::close(err[0]);
-  if (outOpen || errOpen) ::kill(-pid, SIGKILL);
+  if (!complete) ::kill(-pid, SIGKILL);
 
   int status = 0;
   rusage usage{};
-  if (::wait4(pid, &status, 0, &usage) == pid && !(outOpen || errOpen)) result.waitStatus = status;
+  if (::wait4(pid, &status, 0, &usage) == pid && complete) result.waitStatus = status;
   result.peakResidentKiB = std::max(usage.ru_maxrss, 0L);
   return result;
 }

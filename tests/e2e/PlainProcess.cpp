@@ -10,6 +10,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "tests/support/ReadPipes.h"
+
 namespace qv::e2e {
 namespace {
 
@@ -24,13 +26,6 @@ void makePipe(int fds[2]) {
 }
 
 // Reads what is there; false once the writer has closed its end.
-bool drain(int fd, std::string& into) {
-  char buffer[4096];
-  const ssize_t got = ::read(fd, buffer, sizeof buffer);
-  if (got > 0) into.append(buffer, static_cast<std::size_t>(got));
-  return got > 0 || (got < 0 && errno == EINTR);
-}
-
 }  // namespace
 
 PlainRun runWithoutTerminal(const std::string& executable,
@@ -61,22 +56,13 @@ PlainRun runWithoutTerminal(const std::string& executable,
   ::close(err[1]);
 
   PlainRun run;
-  const auto deadline = Clock::now() + timeout;
-  bool outOpen = true;
-  bool errOpen = true;
-  while ((outOpen || errOpen) && Clock::now() < deadline) {
-    pollfd fds[2] = {{outOpen ? out[0] : -1, POLLIN, 0}, {errOpen ? err[0] : -1, POLLIN, 0}};
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (::poll(fds, 2, static_cast<int>(std::max<long>(left.count(), 0))) <= 0) continue;
-    if (outOpen && fds[0].revents != 0) outOpen = drain(out[0], run.standardOutput);
-    if (errOpen && fds[1].revents != 0) errOpen = drain(err[0], run.standardError);
-  }
+  const bool complete = testing::readBothPipes(out[0], err[0], Clock::now() + timeout,
+                                               run.standardOutput, run.standardError);
   ::close(out[0]);
   ::close(err[0]);
 
   int status = 0;
-  if (outOpen || errOpen) {
+  if (!complete) {
     ::kill(pid, SIGKILL);
     ::waitpid(pid, &status, 0);
     return run;
