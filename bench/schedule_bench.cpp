@@ -75,10 +75,11 @@ BENCHMARK(BM_MonthStep);
 
 void BM_MonthStepAndRowTexts(benchmark::State& bench) {
   qv::MaskState mask;
-  runMonths(bench, [&mask](qv::CalculatorState& state, qv::ArithmeticFaults& faults) {
+  qv::MonthRowTexts row;
+  runMonths(bench, [&](qv::CalculatorState& state, qv::ArithmeticFaults& faults) {
     qv::stepMonth(state, faults);
     qv::storeShownValues(state, faults);
-    const qv::MonthRowTexts row = qv::monthRowTexts(state, mask);
+    qv::writeMonthRowTexts(state, mask, row);
     benchmark::DoNotOptimize(row);
   });
 }
@@ -95,12 +96,13 @@ void appendTrimmed(std::string& out, const qv::Text& text) {
 
 void BM_MonthStepAndCsvRow(benchmark::State& bench) {
   qv::MaskState mask;
+  qv::MonthRowTexts row;
   std::string out;
   out.reserve(1 << 16);
   runMonths(bench, [&](qv::CalculatorState& state, qv::ArithmeticFaults& faults) {
     qv::stepMonth(state, faults);
     qv::storeShownValues(state, faults);
-    const qv::MonthRowTexts row = qv::monthRowTexts(state, mask);
+    qv::writeMonthRowTexts(state, mask, row);
     out.append("12345,");
     appendTrimmed(out, row.month);
     for (const qv::Text& money : row.money) {

@@ -84,6 +84,9 @@ struct MonthRowTexts {
   std::array<Text, 3> money;  // balance, month's interest, interest to date
 };
 MonthRowTexts monthRowTexts(const CalculatorState& state, MaskState& mask);
+// The same texts written over those of `row`, whose Texts keep their room:
+// what a long schedule calls, with no heap allocation per row.
+void writeMonthRowTexts(const CalculatorState& state, MaskState& mask, MonthRowTexts& row);
 
 // --- The totals ---
 

@@ -73,13 +73,20 @@ void storeShownValues(CalculatorState& state, ArithmeticFaults& faults) {
   checkArithmetic(faults, Location::InterestToDateShown);
 }
 
+void writeMonthRowTexts(const CalculatorState& state, MaskState& mask, MonthRowTexts& row) {
+  char month[NumberTextCapacity];
+  row.month.assign(month, writeNumberText(state.month, Location::ScheduleRow, month));
+  startMask(mask, MoneyMask);
+  const double shown[] = {state.balanceShown, state.monthInterestShown, state.interestToDateShown};
+  for (std::size_t i = 0; i < row.money.size(); ++i) {
+    row.money[i].clear();
+    appendMaskedNumberText(mask, shown[i], Location::ScheduleRow, row.money[i]);
+  }
+}
+
 MonthRowTexts monthRowTexts(const CalculatorState& state, MaskState& mask) {
   MonthRowTexts row;
-  row.month = numberText(state.month, Location::ScheduleRow);
-  startMask(mask, Text(MoneyMask));
-  const double shown[] = {state.balanceShown, state.monthInterestShown, state.interestToDateShown};
-  for (std::size_t i = 0; i < row.money.size(); ++i)
-    row.money[i] = maskedNumberText(mask, shown[i], Location::ScheduleRow);
+  writeMonthRowTexts(state, mask, row);
   return row;
 }
 

@@ -1,20 +1,15 @@
 // The print mask: literal characters around numeric fields of "#", an
 // optional "." and an optional trailing "-". Each number is formatted from
 // the free format's text, so both forms show the same decimal reading.
+#include <cmath>
 #include <string>
 
+#include "numbers/ArithmeticServices.h"
 #include "numbers/NumberText.h"
+#include "numbers/PowersOfTen.h"
 
 namespace qv {
 namespace {
-
-struct MaskField {
-  int integerPositions = 0;
-  bool point = false;
-  int fractionPositions = 0;
-  bool trailingSign = false;
-  int width = 0;
-};
 
 // A number read back from its free-format text: all its digits without the
 // point, `integerDigits` of them before it.
@@ -51,7 +46,19 @@ MaskField readField(const Text& mask, std::size_t start) {
     ++i;
   }
   field.width = static_cast<int>(i - start);
+  field.start = start;
+  field.following = nextField(mask, i);
   return field;
+}
+
+// The field that the next number fills, read once for each position of each
+// mask.
+const MaskField& fieldFrom(MaskState& state) {
+  if (state.fieldReadFrom != state.position) {
+    state.field = readField(state.mask, nextField(state.mask, state.position));
+    state.fieldReadFrom = state.position;
+  }
+  return state.field;
 }
 
 // Reads the free-format text back and moves its point by its exponent.
@@ -137,15 +144,93 @@ Text fillField(const MaskField& field, const DecimalReading& r) {
   return text;
 }
 
+// The shortcut for a value that is, within a hair, a whole number of units
+// of the field's last position (every money value of the schedule: cents
+// divided by 100). It writes those units straight into the field, which is
+// exactly what the general rule gives, because:
+// - `units` is within 2^-10 + 2^-24 of |v| * 10^F (the product is rounded
+//   once, to 64 bits, below 2^40), so |v| is within 0.001 * 10^-F of
+//   units * 10^-F;
+// - the free format reads |v| to 16 significant digits within 0.51 of the
+//   16th digit, and with I + F <= 12 integer and fraction positions that is
+//   at most 0.000051 * 10^-F;
+// - so the free text's value lies within 0.5 * 10^-F of units * 10^-F, and
+//   rounding its digits half up to F places gives exactly `units`.
+// Zero units of a value that is not zero (where the sign may be dropped) and
+// units that overflow the field are left to the general rule, as is a field
+// without a trailing sign position. Returns the length, or 0 for "not here".
+constexpr int MaxShortcutPositions = 12;
+
+std::size_t fillFromWholeUnits(const MaskField& field, Extended value, char* out) {
+  const int positions = field.integerPositions + field.fractionPositions;
+  if (!field.trailingSign || field.integerPositions < 1 || positions > MaxShortcutPositions)
+    return 0;
+  const Extended scaled = std::fabs(value) * tablePowerOfTen(field.fractionPositions);
+  const Extended units = floorExtended(scaled + 0.5L);
+  // Also false for an infinity or a not-a-number.
+  if (!(std::fabs(scaled - units) <= 0x1p-10L)) return 0;
+  if (!(units < tablePowerOfTen(positions))) return 0;
+  if (units == 0 && value != 0) return 0;
+
+  std::uint64_t whole = smallWholeToUint64(units);  // below 10^12
+  char* end = out + field.width;
+  *--end = value < 0 ? '-' : ' ';
+  for (int i = 0; i < field.fractionPositions; ++i) {
+    *--end = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  }
+  if (field.point) *--end = '.';
+  do {  // "0" for no whole units
+    *--end = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+  while (end > out) *--end = ' ';
+  return static_cast<std::size_t>(field.width);
+}
+
 }  // namespace
 
-void startMask(MaskState& state, const Text& mask) {
-  state.mask = mask;
+void startMask(MaskState& state, std::string_view mask) {
+  if (state.mask != mask) {
+    state.mask.assign(mask);
+    state.fieldReadFrom = MaskState::NothingRead;
+  }
   state.position = 0;
 }
 
+void appendMaskedNumberText(MaskState& state, Extended value, LocationNumber location, Text& out) {
+  const Text& mask = state.mask;
+  const std::size_t from = state.position;
+  const MaskField& field = fieldFrom(state);
+  if (field.start < mask.size()) {
+    // The field is written in place: characters stored one by one into a
+    // scratch buffer and copied out wider would stall the copy's loads.
+    const std::size_t before = out.size();
+    out.append(mask, from, field.start - from);
+    const std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(field.width));
+    if (fillFromWholeUnits(field, value, out.data() + at) != 0) {
+      const std::size_t fieldEnd = field.start + static_cast<std::size_t>(field.width);
+      if (field.following != fieldEnd) out.append(mask, fieldEnd, field.following - fieldEnd);
+      state.position = field.following == mask.size() ? 0 : field.following;
+      return;
+    }
+    out.resize(before);
+  }
+  out += number_text_detail::generalMaskedNumberText(state, value, location);
+}
+
 Text maskedNumberText(MaskState& state, Extended value, LocationNumber location) {
-  const Text free = numberText(value, location);
+  Text text;
+  appendMaskedNumberText(state, value, location, text);
+  return text;
+}
+
+namespace number_text_detail {
+
+Text generalMaskedNumberText(MaskState& state, Extended value, LocationNumber location) {
+  char freeChars[NumberTextCapacity];
+  const Text free(freeChars, writeGeneralNumberText(value, location, freeChars));
   const Text& mask = state.mask;
   // A mask without any numeric field cannot format a number.
   if (nextField(mask, 0) == mask.size())
@@ -176,4 +261,5 @@ Text maskedNumberText(MaskState& state, Extended value, LocationNumber location)
   return result;
 }
 
+}  // namespace number_text_detail
 }  // namespace qv
