@@ -7,7 +7,8 @@
 
 namespace qv {
 
-enum class CalculatorScreen { Title, Entry, Menu, Override, Schedule, Totals, RestartPrompt, End };
+// Where the program stands: the screen that runs next.
+enum class ProgramState { Title, Entry, Menu, Override, Schedule, Totals, RestartPrompt, End };
 
 // What every screen works on.
 struct Session {
@@ -19,8 +20,9 @@ struct Session {
   bool menuFromHeading = false;
 };
 
-// Acts on a pending break, then clears every variable and the fault state.
-void resetCalculatorState(Session& session);
+// Acts on a pending break, then clears the calculator's variables
+// (CalculatorState) and the fault state: the program's state between runs.
+void resetProgramState(Session& session);
 
 // Runs the screens from the title screen until the program ends; returns
 // only by the ProgramEnd exception. A run-time error raised anywhere in the
@@ -28,13 +30,13 @@ void resetCalculatorState(Session& session);
 [[noreturn]] void runCalculator(Console& console);
 
 // One function per screen; each returns the screen that comes next.
-CalculatorScreen showTitleScreen(Session& session);
-CalculatorScreen enterLoanTerms(Session& session);
-CalculatorScreen runMenu(Session& session);
-CalculatorScreen overridePayment(Session& session);
-CalculatorScreen runSchedule(Session& session);
-CalculatorScreen showTotals(Session& session);
-CalculatorScreen showRestartPrompt(Session& session);
+ProgramState showTitleScreen(Session& session);
+ProgramState enterLoanTerms(Session& session);
+ProgramState runMenu(Session& session);
+ProgramState overridePayment(Session& session);
+ProgramState runSchedule(Session& session);
+ProgramState showTotals(Session& session);
+ProgramState showRestartPrompt(Session& session);
 
 // The summary line and, once a payment is saved, the payment line: the
 // payment screen and the schedule's heading show it.

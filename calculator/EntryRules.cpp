@@ -1,4 +1,5 @@
-// The rules of the loan entry, the payment and the menu (LoanRules.h).
+// The rules of the loan entry, the payment and the menu, and the text of a
+// figure (LoanRules.h).
 #include <cmath>
 
 #include "calculator/LoanRules.h"
@@ -29,6 +30,12 @@ bool checkPrincipal(CalculatorState& state, ArithmeticFaults& faults) {
 }
 
 }  // namespace
+
+Text figureText(const Figure& figure) {
+  if (figure.value.fault() != 0)
+    raiseRuntimeError(static_cast<ErrorNumber>(figure.value.fault()), figure.location);
+  return numberText(figure.value.value(), figure.location);
+}
 
 AmountVerdict enterAmount(CalculatorState& state, ArithmeticFaults& faults, Number typed) {
   state.terms.principal = storeDouble(faults, typed);
@@ -83,6 +90,10 @@ void computePayment(CalculatorState& state, ArithmeticFaults& faults) {
   checkArithmetic(faults, Location::PaymentCents);
   state.payment = storeDouble(faults, Number(state.payment) / CentsPerDollar);
   checkArithmetic(faults, Location::PaymentDollars);
+}
+
+Figure paymentFigure(const CalculatorState& state) {
+  return {state.payment, Location::PaymentLine};
 }
 
 void savePayment(CalculatorState& state, ArithmeticFaults& faults) {

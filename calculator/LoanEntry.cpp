@@ -46,13 +46,13 @@ void showLoanSummary(Session& s) {
   check(s, Location::SummaryPaymentLine);
 }
 
-CalculatorScreen enterLoanTerms(Session& s) {
+ProgramState enterLoanTerms(Session& s) {
   TextScreen& screen = s.console.screen;
   CalculatorState& state = s.state;
   ArithmeticFaults& faults = s.numbers.faults;
   clearScreen(screen);
-  resetCalculatorState(s);
-  // Kept on purpose though the key line is never shown: a no-op here.
+  resetProgramState(s);
+  // Kept on purpose though the key line is never shown, so there is nothing to hide.
   hideKeyLine(screen);
   setColors(screen, colorNumber(PcColor::White), colorNumber(PcColor::Blue),
             colorNumber(PcColor::Green), Location::EntryColors);
@@ -79,12 +79,13 @@ CalculatorScreen enterLoanTerms(Session& s) {
   showLoanSummary(s);
   computePayment(state, faults);
 
+  const Figure payment = paymentFigure(state);
   printText(s.console, "THE MONTHLY PAYMENT IS  $ ");
-  printValue(s, state.payment, Location::PaymentLine);
+  printValue(s, payment.value, payment.location);
   endLine(screen);
-  check(s, Location::PaymentLine);
+  check(s, payment.location);
   s.menuFromHeading = false;
-  return CalculatorScreen::Menu;
+  return ProgramState::Menu;
 }
 
 }  // namespace qv

@@ -7,6 +7,9 @@
 // Each function works on the calculator's variables and the fault state, and
 // ends each of its statements with that statement's check point: a fault
 // raises RuntimeErrorRaised with its error and location number (Locations.h).
+// A typed number is read as the prompts read it, by parseNumberText
+// (numbers/NumberReader.h); an error's text is errorStopText
+// (screen/ErrorStop.h).
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -23,7 +26,19 @@ constexpr double CentsPerDollar = 100;
 // What the entry screen prints when it refuses an amount.
 constexpr std::string_view AmountTooLargeText = "SORRY I JUST CAN'T PRINT A NUMBER THAT LARGE";
 
-// --- Loan entry, in this order: amount (until accepted), rate, months ---
+// A value printed straight from its computation, and the location of the
+// statement that prints it.
+struct Figure {
+  Number value;
+  LocationNumber location;
+};
+
+// The figure's free text; a fault it carries raises its error at the
+// figure's location, as the check point of its print statement does.
+Text figureText(const Figure& figure);
+
+// --- Loan entry, in this order: amount (until accepted), rate, months, then
+// the monthly rate ---
 
 enum class AmountVerdict : std::uint8_t {
   Accepted,
@@ -43,10 +58,12 @@ void deriveMonthlyRate(CalculatorState& state, ArithmeticFaults& faults);
 
 // --- The payment ---
 
-// Whether a payment has been saved (by the menu); the summary then shows it.
+// Whether the saved payment is other than 0; the summary then shows it.
 bool hasSavedPayment(CalculatorState& state, ArithmeticFaults& faults);
 // The level monthly payment of the annuity formula, up to the next cent.
 void computePayment(CalculatorState& state, ArithmeticFaults& faults);
+// The payment as the payment line under the summary prints it.
+Figure paymentFigure(const CalculatorState& state);
 
 // --- The menu ---
 
@@ -89,17 +106,6 @@ MonthRowTexts monthRowTexts(const CalculatorState& state, MaskState& mask);
 void writeMonthRowTexts(const CalculatorState& state, MaskState& mask, MonthRowTexts& row);
 
 // --- The totals ---
-
-// A value printed straight from its computation, and the location of the
-// statement that prints it.
-struct Figure {
-  Number value;
-  LocationNumber location;
-};
-
-// The figure's free text; a fault it carries raises its error at the
-// figure's location, as the check point of its print statement does.
-Text figureText(const Figure& figure);
 
 struct TotalsFigures {
   Figure lastPayment;     // dollars, in extended precision

@@ -5,7 +5,7 @@
 
 namespace qv {
 
-CalculatorScreen runMenu(Session& s) {
+ProgramState runMenu(Session& s) {
   TextScreen& screen = s.console.screen;
   // The top of the menu takes the payment in force; a pass after a choice
   // other than 1 to 4 starts at the heading line instead.
@@ -29,21 +29,21 @@ CalculatorScreen runMenu(Session& s) {
   endLine(screen);
 
   switch (storeMenuChoice(s.state, s.numbers.faults, inputNumber(s, ""))) {
-    case 1: return CalculatorScreen::Schedule;
-    case 2: return CalculatorScreen::Override;
-    case 3: return CalculatorScreen::RestartPrompt;
-    case 4: return CalculatorScreen::End;
-    default: s.menuFromHeading = true; return CalculatorScreen::Menu;
+    case 1: return ProgramState::Schedule;
+    case 2: return ProgramState::Override;
+    case 3: return ProgramState::RestartPrompt;
+    case 4: return ProgramState::End;
+    default: s.menuFromHeading = true; return ProgramState::Menu;
   }
 }
 
-CalculatorScreen overridePayment(Session& s) {
+ProgramState overridePayment(Session& s) {
   storePaymentOverride(s.state, s.numbers.faults,
                        inputNumber(s, "INPUT THE MONTHLY PAYMENT PLEASE  $ "));
-  return CalculatorScreen::Menu;
+  return ProgramState::Menu;
 }
 
-CalculatorScreen showRestartPrompt(Session& s) {
+ProgramState showRestartPrompt(Session& s) {
   TextScreen& screen = s.console.screen;
   endLine(screen);
   printText(s.console, repeatChar(80, BoxCode::LowLine, Location::RestartUnderline));
@@ -56,10 +56,10 @@ CalculatorScreen showRestartPrompt(Session& s) {
     const Text& key = s.state.promptKey;
     if (textsEqual(key, "R") || textsEqual(key, "r")) {
       // A start over from the very beginning: a new reset, then the title.
-      resetCalculatorState(s);
-      return CalculatorScreen::Title;
+      resetProgramState(s);
+      return ProgramState::Title;
     }
-    if (textsEqual(key, "D") || textsEqual(key, "d")) return CalculatorScreen::End;
+    if (textsEqual(key, "D") || textsEqual(key, "d")) return ProgramState::End;
   }
 }
 

@@ -8,8 +8,7 @@ namespace qv {
 namespace {
 
 constexpr int SchedulePageRows = 18;
-// The totals-only switch is on when modeKey holds this. Kept on purpose
-// though never on: the schedule clears modeKey before its first month.
+// The totals-only switch, kept on purpose: never on, as modeKey is cleared first.
 const Text TotalsOnly = "T";
 
 void printScheduleHeader(Session& s) {
@@ -49,14 +48,14 @@ void pageBreak(Session& s) {
 
 }  // namespace
 
-CalculatorScreen runSchedule(Session& s) {
+ProgramState runSchedule(Session& s) {
   CalculatorState& st = s.state;
   ArithmeticFaults& faults = s.numbers.faults;
   printScheduleHeader(s);
   const bool anyMonth = startSchedule(st, faults);
   st.linesOnPage = 0;
   st.modeKey = Text{};
-  if (!anyMonth) return CalculatorScreen::Totals;
+  if (!anyMonth) return ProgramState::Totals;
   for (;;) {
     stepMonth(st, faults);
     if (!textsEqual(st.modeKey, TotalsOnly)) {
@@ -69,7 +68,7 @@ CalculatorScreen runSchedule(Session& s) {
     }
     if (!nextMonth(st)) break;
   }
-  return CalculatorScreen::Totals;
+  return ProgramState::Totals;
 }
 
 }  // namespace qv

@@ -105,12 +105,6 @@ bool nextMonth(CalculatorState& state) {
   return true;
 }
 
-Text figureText(const Figure& figure) {
-  if (figure.value.fault() != 0)
-    raiseRuntimeError(static_cast<ErrorNumber>(figure.value.fault()), figure.location);
-  return numberText(figure.value.value(), figure.location);
-}
-
 TotalsFigures totalsFigures(const CalculatorState& state) {
   // The two quotients are printed as computed, in extended precision.
   return {

@@ -1,6 +1,6 @@
 #pragma once
-// Small helpers that keep the screens' statements short: every statement that
-// computes, stores, compares or prints a number ends with `check`.
+// Small helpers that keep the screens' statements short. A statement that
+// prints a number ends with `check`, as the loan's rules end theirs.
 #include "calculator/Calculator.h"
 #include "numbers/NumericInput.h"
 #include "numbers/PrintNumber.h"

@@ -83,7 +83,7 @@ void showClockLines(Session& s) {
 
 }  // namespace
 
-CalculatorScreen showTitleScreen(Session& s) {
+ProgramState showTitleScreen(Session& s) {
   clearScreen(s.console.screen);
   drawBox(s, 5, 10, LightBlue, UpperBoxLines, Location::TitleUpperBox);
   drawBox(s, 13, 16, LightRed, LowerBoxLines, Location::TitleLowerBox);
@@ -98,9 +98,9 @@ CalculatorScreen showTitleScreen(Session& s) {
     checkArithmetic(faults, Location::TitlePollCountStart);
     while (s.state.titlePollCount <= PollsPerClockUpdate) {
       s.state.promptKey = pollKey(s.console);
-      if (textsEqual(s.state.promptKey, " ")) return CalculatorScreen::Entry;
+      if (textsEqual(s.state.promptKey, " ")) return ProgramState::Entry;
       if (textsEqual(s.state.promptKey, "X") || textsEqual(s.state.promptKey, "x"))
-        return CalculatorScreen::End;
+        return ProgramState::End;
       s.state.titlePollCount = storeSingle(faults, Number(s.state.titlePollCount) + 1);
       checkArithmetic(faults, Location::TitlePollCountStep);
     }

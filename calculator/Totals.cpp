@@ -14,7 +14,7 @@ void printTotalLine(Session& s, const Text& label, const Figure& figure) {
 
 }  // namespace
 
-CalculatorScreen showTotals(Session& s) {
+ProgramState showTotals(Session& s) {
   CalculatorState& st = s.state;
   TextScreen& screen = s.console.screen;
   endLine(screen);
@@ -29,7 +29,7 @@ CalculatorScreen showTotals(Session& s) {
   endLine(screen);
   st.modeKey = waitForAnyKey(s);
   restorePayment(st, s.numbers.faults);
-  return CalculatorScreen::Menu;
+  return ProgramState::Menu;
 }
 
 }  // namespace qv

@@ -171,4 +171,9 @@ InputLine inputLineOf(const Text& text) {
   return line;
 }
 
+Extended parseNumberText(const Text& text) {
+  InputLine line = inputLineOf(text);
+  return parseNumber(line);
+}
+
 }  // namespace qv

@@ -26,4 +26,7 @@ Extended parseNumber(InputLine& line);
 // keeps no more), to be read from its start.
 InputLine inputLineOf(const Text& text);
 
+// The number at the start of `text`, read as a typed line is read.
+Extended parseNumberText(const Text& text);
+
 }  // namespace qv

@@ -1,5 +1,6 @@
 #pragma once
-// Numeric line input: the prompt, the line editor and the number reader.
+// Numeric line input: the prompt and the line editor, read by the number
+// reader of NumberReader.h.
 #include "numbers/Number.h"
 #include "numbers/NumberReader.h"
 #include "screen/Console.h"

@@ -1,6 +1,7 @@
 #pragma once
-// `breakRequested`: the one piece of global state, because a signal handler
-// sets it. Lock-free, so setting it from SIGINT is async-signal-safe.
+// The break request: global state because the SIGINT handler sets it (the
+// real terminal's other signal flags are in terminal/TerminalSignals.cpp).
+// Lock-free, so setting it from SIGINT is async-signal-safe.
 #include <atomic>
 
 namespace qv {

@@ -34,7 +34,7 @@ class Terminal {
   // Drops whatever was typed and not yet read.
   virtual void discardInput() = 0;
 
-  // A short beep of about 800 Hz.
+  // Sounds the terminal's bell.
   virtual void beep() = 0;
 
   virtual LocalTime localTime() = 0;

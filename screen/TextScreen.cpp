@@ -2,8 +2,12 @@
 
 #include <algorithm>
 
+#include "screen/Key.h"
+
 namespace qv {
 namespace {
+
+constexpr int TabWidth = 8;
 
 void blankRow(TextScreen& screen, int row) {
   const ScreenCell blank{Blank, cellAttributeOf(screen.currentColors)};
@@ -106,6 +110,80 @@ void hideKeyLine(TextScreen& screen) {
   if (!screen.keyLineShown) return;
   blankRow(screen, ScreenRows);
   screen.keyLineShown = false;
+}
+
+namespace {
+
+// Cursor moves of the echo. Like a written character, each first carries out
+// a scroll that waits from an echo into column 80 of row 24.
+void echoLeft(TextScreen& screen) {
+  settlePendingScroll(screen);
+  if (screen.cursorColumn > 1) {
+    --screen.cursorColumn;
+  } else if (screen.cursorRow > 1) {
+    --screen.cursorRow;
+    screen.cursorColumn = ScreenColumns;
+  }
+}
+
+void echoRight(TextScreen& screen) {
+  settlePendingScroll(screen);
+  if (screen.cursorColumn < ScreenColumns) {
+    ++screen.cursorColumn;
+  } else if (screen.cursorRow < TextAreaRows) {
+    ++screen.cursorRow;
+    screen.cursorColumn = 1;
+  }
+}
+
+void echoUp(TextScreen& screen) {
+  settlePendingScroll(screen);
+  if (screen.cursorRow > 1) --screen.cursorRow;
+}
+
+void echoDown(TextScreen& screen) {
+  settlePendingScroll(screen);
+  if (screen.cursorRow < TextAreaRows) ++screen.cursorRow;
+}
+
+void echoHome(TextScreen& screen) {
+  settlePendingScroll(screen);
+  screen.cursorRow = 1;
+  screen.cursorColumn = 1;
+}
+
+void echoTab(TextScreen& screen) {
+  settlePendingScroll(screen);
+  const int blanks = TabWidth - (screen.cursorColumn - 1) % TabWidth;
+  for (int i = 0; i < blanks; ++i) writeCharacter(screen, Blank, i + 1 < blanks);
+}
+
+}  // namespace
+
+void echoCode(TextScreen& screen, std::uint8_t code) {
+  switch (code) {
+    case ControlCode::Bell: settlePendingScroll(screen); return;
+    case ControlCode::Tab: echoTab(screen); return;
+    case ControlCode::LineFeed: endLine(screen); return;
+    case ControlCode::Home: echoHome(screen); return;
+    case ControlCode::FormFeed:
+      settlePendingScroll(screen);
+      clearScreen(screen);
+      return;
+    case ControlCode::CursorRight: echoRight(screen); return;
+    case ControlCode::CursorLeft: echoLeft(screen); return;
+    case ControlCode::CursorUp: echoUp(screen); return;
+    case ControlCode::CursorDown: echoDown(screen); return;
+    default:
+      // Every other code, 0 included, leaves its cell.
+      writeCharacter(screen, code, false);
+  }
+}
+
+void eraseEcho(TextScreen& screen) {
+  echoLeft(screen);
+  writeCharacter(screen, Blank, false);
+  echoLeft(screen);
 }
 
 Text rowText(const TextScreen& screen, int row) {

@@ -1,14 +1,14 @@
 #pragma once
 // The 80 x 25 text screen model: cells, cursor, colours and the rules for
-// writing, wrapping, scrolling and tabbing. Pure data and logic, no I/O; the
-// terminal shows whatever this model holds.
+// writing, wrapping, scrolling, tabbing and the line editor's echo. Pure data
+// and logic, no I/O; the terminal shows whatever this model holds.
 #include <array>
 #include <cstdint>
 #include <optional>
 
 #include "screen/RuntimeError.h"
-#include "screen/ScreenColors.h"
 #include "screen/Text.h"
+#include "screen/TextAttribute.h"
 
 namespace qv {
 
@@ -28,12 +28,14 @@ struct TextScreen {
   std::array<ScreenRow, ScreenRows> cells{};
   int cursorRow = 1;     // 1-25
   int cursorColumn = 1;  // 1-80
-  // Set when a printed text ended in column 80 of the last text row: the
-  // scroll that this causes waits for the next character, so that a full
-  // bottom row does not push the screen up before anything follows it.
+  // Set only by writeCharacter, when a write ended in column 80 of the last
+  // text row: the scroll that this causes waits until something follows (a
+  // character, a line end, an echo; settlePendingScroll carries it out), so
+  // that a full bottom row does not push the screen up before that. A clear
+  // or a cursor move drops it.
   bool scrollPending = false;
-  ScreenColors currentColors{};
-  bool keyLineShown = false;
+  TextAttribute currentColors{};
+  bool keyLineShown = false;  // kept on purpose though nothing shows the key line
 
   // 1-based access.
   ScreenCell& at(int row, int column) { return cells[row - 1][column - 1]; }
@@ -63,6 +65,16 @@ void writeText(TextScreen& screen, const Text& text);
 void settlePendingScroll(TextScreen& screen);
 // Rows 2-24 up by one, row 24 blank in the current colours, cursor to (24, 1).
 void scrollTextArea(TextScreen& screen);
+
+// --- The echo of the line editor ---
+// The echo of one typed code: 9 writes blanks up to the next eighth column,
+// 10 ends the line, 11 homes the cursor, 12 clears the screen, 28-31 move the
+// cursor right, left, up and down; 7 only carries out a pending scroll (the
+// terminal sounds the bell); every other code is written into its cell.
+void echoCode(TextScreen& screen, std::uint8_t code);
+// Takes back the echo of one character: left, a blank, left again. Only one
+// column is blanked, whatever the echo did.
+void eraseEcho(TextScreen& screen);
 
 // The 80 codes of a row, for tests and pictures.
 Text rowText(const TextScreen& screen, int row);

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "calculator/LoanRules.h"
-#include "calculator/Locations.h"
 #include "numbers/NumberReader.h"
 
 namespace qv::testing {
@@ -31,10 +30,7 @@ struct RulesResult {
 };
 
 // The number the prompt would read from the typed text.
-inline Number typedNumber(const std::string& text) {
-  InputLine line = inputLineOf(text);
-  return Number(parseNumber(line));
-}
+inline Number typedNumber(const std::string& text) { return Number(parseNumberText(text)); }
 
 inline RulesResult runRules(const LoanInput& input) {
   RulesResult result;
@@ -50,7 +46,7 @@ inline RulesResult runRules(const LoanInput& input) {
     enterMonths(st, faults, typedNumber(input.months));
     deriveMonthlyRate(st, faults);
     computePayment(st, faults);
-    result.paymentText = numberText(st.payment, Location::PaymentLine);
+    result.paymentText = figureText(paymentFigure(st));
     savePayment(st, faults);
     if (input.override) {
       storePaymentOverride(st, faults, typedNumber(*input.override));

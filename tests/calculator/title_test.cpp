@@ -8,8 +8,8 @@ namespace qv::testing {
 namespace {
 
 constexpr std::uint8_t attr(int foreground, int background = 0) {
-  return cellAttributeOf(ScreenColors{static_cast<std::uint8_t>(foreground),
-                                      static_cast<std::uint8_t>(background), 0});
+  return cellAttributeOf(TextAttribute{static_cast<std::uint8_t>(foreground),
+                                       static_cast<std::uint8_t>(background), 0});
 }
 
 std::string box(char left, char fill, char right, int inner) {

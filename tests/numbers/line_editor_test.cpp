@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "numbers/NumericInput.h"
@@ -203,81 +204,35 @@ TEST_F(LineEditorTest, CtrlGBeepsWithoutMovingTheCursor) {
   EXPECT_EQ(stored(), (std::vector<int>{7, '3'}));
 }
 
-struct EchoCase {
-  int row, column;
-  Key key;
-  int rowAfter, columnAfter;
-};
-
-// The echo of one key from a given cursor position; the key is always stored.
-TEST_F(LineEditorTest, EchoOfControlCodesMovesTheCursor) {
-  constexpr EchoCase cases[] = {
-      {5, 10, characterKey('A'), 5, 11},  {5, 10, pcKey(PcKey::F1), 5, 11},
-      {5, 10, characterKey(7), 5, 10},    {1, 3, characterKey(9), 1, 9},
-      {1, 9, characterKey(9), 1, 17},     {1, 72, characterKey(9), 1, 73},
-      {1, 73, characterKey(9), 2, 1},     {1, 80, characterKey(9), 2, 1},
-      {5, 10, characterKey(10), 6, 1},    {12, 40, characterKey(11), 1, 1},
-      {12, 40, characterKey(12), 1, 1},   {5, 10, characterKey(28), 5, 11},
-      {5, 80, characterKey(28), 6, 1},    {24, 80, characterKey(28), 24, 80},
-      {25, 80, characterKey(28), 25, 80}, {25, 5, characterKey(28), 25, 6},
-      {5, 10, characterKey(29), 5, 9},    {5, 1, characterKey(29), 4, 80},
-      {1, 1, characterKey(29), 1, 1},     {25, 1, characterKey(29), 24, 80},
-      {5, 10, characterKey(30), 4, 10},   {1, 10, characterKey(30), 1, 10},
-      {25, 3, characterKey(30), 24, 3},   {5, 10, characterKey(31), 6, 10},
-      {24, 10, characterKey(31), 24, 10}, {25, 10, characterKey(31), 25, 10},
-  };
-  for (const EchoCase& c : cases) {
-    HeadlessTerminal keys;
-    Console here(keys);
-    here.screen.cursorRow = c.row;
-    here.screen.cursorColumn = c.column;
-    keys.press(c.key);
-    InputLine typed;
-    EXPECT_THROW(editLine(here, typed), ScriptExhausted);
-    const std::string what = "key " + std::to_string(c.key.code) + "/" +
-                             std::to_string(c.key.scanCode) + " at " + std::to_string(c.row) + "," +
-                             std::to_string(c.column);
-    EXPECT_EQ(here.screen.cursorRow, c.rowAfter) << what;
-    EXPECT_EQ(here.screen.cursorColumn, c.columnAfter) << what;
-    ASSERT_EQ(typed.length, 1) << what;
-    EXPECT_EQ(typed.characters[0], c.key.code) << what;
-  }
-}
-
-TEST_F(LineEditorTest, CellCodesAreEchoedAsTheyAre) {
-  for (int code : {0, 1, 6, 14, 26, 32, 127, 201, 255}) {
-    HeadlessTerminal keys;
-    Console here(keys);
-    keys.press(characterKey(static_cast<std::uint8_t>(code)));
-    InputLine typed;
-    EXPECT_THROW(editLine(here, typed), ScriptExhausted);
-    EXPECT_EQ(here.screen.at(1, 1).character, code);
-    EXPECT_EQ(here.screen.cursorColumn, 2) << code;
-  }
-}
-
-struct PendingScrollCase {
-  std::uint8_t code;
-  int rowAfter, columnAfter;
-};
-
-// After an echo into column 80 of row 24 the scroll waits; every control
-// code's echo carries it out first, as a written character would.
-TEST_F(LineEditorTest, ControlEchoesCarryOutAPendingScrollFirst) {
-  constexpr PendingScrollCase cases[] = {
-      {7, 24, 1}, {9, 24, 9}, {11, 1, 1}, {28, 24, 2}, {29, 23, 80}, {30, 23, 1}, {31, 24, 1},
-  };
-  for (const PendingScrollCase& c : cases) {
-    HeadlessTerminal keys;
-    Console here(keys);
-    here.screen.cursorRow = 24;
-    here.screen.cursorColumn = 80;
-    keys.type("X").press(characterKey(c.code));
-    InputLine typed;
-    EXPECT_THROW(editLine(here, typed), ScriptExhausted);
-    EXPECT_EQ(here.screen.at(23, 80).character, 'X') << "code " << int{c.code};
-    EXPECT_EQ(here.screen.cursorRow, c.rowAfter) << "code " << int{c.code};
-    EXPECT_EQ(here.screen.cursorColumn, c.columnAfter) << "code " << int{c.code};
+// Each key other than Enter, the erases and Esc is stored as its code and
+// echoed by the screen's echo rule (tests/screen/echo_test.cpp), from
+// anywhere on the screen.
+TEST_F(LineEditorTest, KeysAreStoredAsTheirCodesAndEchoedByTheScreensRule) {
+  const Key keys[] = {characterKey('A'), pcKey(PcKey::F1), characterKey(7),  characterKey(9),
+                      characterKey(10),  characterKey(11), characterKey(12), characterKey(28),
+                      characterKey(29),  characterKey(30), characterKey(31), characterKey(201)};
+  for (const Key key : keys) {
+    for (const auto& [row, column] : {std::pair{5, 10}, std::pair{24, 80}, std::pair{25, 1}}) {
+      HeadlessTerminal script;
+      Console here(script);
+      here.screen.cursorRow = row;
+      here.screen.cursorColumn = column;
+      here.screen.at(3, 3).character = 'x';
+      TextScreen expected = here.screen;
+      echoCode(expected, key.code);
+      script.press(key);
+      InputLine typed;
+      EXPECT_THROW(editLine(here, typed), ScriptExhausted);
+      const std::string what = "key " + std::to_string(key.code) + "/" +
+                               std::to_string(key.scanCode) + " at " + std::to_string(row) + "," +
+                               std::to_string(column);
+      EXPECT_EQ(here.screen.cells, expected.cells) << what;
+      EXPECT_EQ(here.screen.cursorRow, expected.cursorRow) << what;
+      EXPECT_EQ(here.screen.cursorColumn, expected.cursorColumn) << what;
+      EXPECT_EQ(here.screen.scrollPending, expected.scrollPending) << what;
+      ASSERT_EQ(typed.length, 1) << what;
+      EXPECT_EQ(typed.characters[0], key.code) << what;
+    }
   }
 }
 

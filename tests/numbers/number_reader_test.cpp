@@ -181,5 +181,18 @@ TEST(ParseNumber, LongRunsOfDigitsDoNotWrapAround) {
   EXPECT_EQ(parse("." + std::string(250, '0') + "1"), 0);
 }
 
+// A text read outside the prompts is read as the same typed line would be:
+// the first 255 codes, from the start.
+TEST(ParseNumberText, ReadsLikeATypedLine) {
+  EXPECT_EQ(parseNumberText(" -2.5E1 MONTHS"), -25);
+  EXPECT_EQ(parseNumberText("&HFFFF"), -1);
+  EXPECT_EQ(parseNumberText(""), 0);
+  EXPECT_EQ(parseNumberText(std::string(253, ' ') + "12"), 12);
+  EXPECT_EQ(parseNumberText(std::string(254, ' ') + "12"), 1);  // the "2" is the 256th code
+  const InputLine line = inputLineOf(std::string(300, '7'));
+  EXPECT_EQ(line.length, MaxInputLength);
+  EXPECT_EQ(line.readPosition, 0);
+}
+
 }  // namespace
 }  // namespace qv::testing

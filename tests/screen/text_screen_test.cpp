@@ -224,10 +224,10 @@ TEST(ServiceErrors, SetColorsStopsAtTheFirstBadArgument) {
   // The arguments before the failing one are applied, those after it not.
   TextScreen screen;
   EXPECT_THROW(setColors(screen, 14, 20, 9, 1), RuntimeErrorRaised);
-  EXPECT_EQ(screen.currentColors, (ScreenColors{14, 0, 0}));
+  EXPECT_EQ(screen.currentColors, (TextAttribute{14, 0, 0}));
   TextScreen good;
   setColors(good, 14, 3, 9, 1);
-  EXPECT_EQ(good.currentColors, (ScreenColors{14, 3, 9}));
+  EXPECT_EQ(good.currentColors, (TextAttribute{14, 3, 9}));
 }
 
 TEST(Texts, BuildersAndLimits) {

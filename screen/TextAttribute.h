@@ -23,15 +23,15 @@ constexpr std::int16_t blinkingColorNumber(PcColor color) {
 }
 
 // The colours a colour statement sets and new cells are written in.
-struct ScreenColors {
+struct TextAttribute {
   std::uint8_t foreground = colorNumber(PcColor::LightGray);  // 0-15, or 16-31 blinking
   std::uint8_t background = colorNumber(PcColor::Black);      // 0-15, shown modulo 8
   std::uint8_t border = colorNumber(PcColor::Black);          // 0-15
-  friend bool operator==(const ScreenColors&, const ScreenColors&) = default;
+  friend bool operator==(const TextAttribute&, const TextAttribute&) = default;
 };
 
 // Bits 0-3 foreground, bits 4-6 background, bit 7 blink.
-constexpr std::uint8_t cellAttributeOf(ScreenColors colors) {
+constexpr std::uint8_t cellAttributeOf(TextAttribute colors) {
   const unsigned blink = colors.foreground >= BlinkingOffset ? 0x80u : 0u;
   return static_cast<std::uint8_t>(blink | ((colors.background % 8u) << 4) |
                                    (colors.foreground % 16u));
