@@ -1,15 +1,19 @@
-// The program: the start-up checks, then the calculator on the real terminal.
-// Every way out of the calculator arrives here as ProgramEnd, so the terminal
-// is put back in one place.
+// The program. With no arguments: the start-up checks, then the calculator
+// on the real terminal; every way out of the calculator arrives here as
+// ProgramEnd, so the terminal is put back in one place. With arguments: the
+// command line, which never touches the terminal.
 #include <cstdio>
 #include <string>
 
+#include "app/CommandLine.h"
 #include "app/StartupChecks.h"
 #include "calculator/Calculator.h"
 #include "screen/Console.h"
 #include "terminal/PosixTerminal.h"
 
-int main() {
+namespace {
+
+int runFullScreen() {
   if (const auto refusal = qv::startupRefusal(qv::readStartupFacts())) {
     // At the cursor, with no line end, and still a normal end.
     std::fwrite(refusal->data(), 1, refusal->size(), stdout);
@@ -32,4 +36,12 @@ int main() {
   }
   terminal->finish(console.screen);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc <= 1) return runFullScreen();
+  qv::takeDefaultPipeSignal();
+  return qv::runCommandLine(argc, argv, qv::CommandStreams{});
 }

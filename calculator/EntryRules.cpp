@@ -96,6 +96,16 @@ Figure paymentFigure(const CalculatorState& state) {
   return {state.payment, Location::PaymentLine};
 }
 
+SummaryFigures summaryFigures(const CalculatorState& state) {
+  const LoanTerms& terms = state.terms;
+  return {
+      {terms.principal, Location::SummaryLine},
+      {terms.months, Location::SummaryLine},
+      {terms.annualRatePercent, Location::SummaryLine},
+      {state.savedPayment, Location::SummaryPaymentLine},
+  };
+}
+
 void savePayment(CalculatorState& state, ArithmeticFaults& faults) {
   state.savedPayment = storeDouble(faults, state.payment);
   checkArithmetic(faults, Location::MenuSavedPayment);

@@ -2,6 +2,7 @@
 // line and the level monthly payment rounded up to the cent.
 #include "calculator/LoanRules.h"
 #include "calculator/Locations.h"
+#include "calculator/ScreenTexts.h"
 #include "calculator/Statements.h"
 
 namespace qv {
@@ -27,23 +28,23 @@ void drawHeadingBox(Session& s) {
 }  // namespace
 
 void showLoanSummary(Session& s) {
-  const LoanTerms& terms = s.state.terms;
+  const SummaryFigures summary = summaryFigures(s.state);
   clearScreen(s.console.screen);
-  printText(s.console, " $   ");
-  printValue(s, terms.principal, Location::SummaryLine);
-  printText(s.console, "FOR");
-  printValue(s, terms.months, Location::SummaryLine);
-  printText(s.console, "MONTHS AT");
-  printValue(s, terms.annualRatePercent, Location::SummaryLine);
-  printText(s.console, "PERCENT");
+  printText(s.console, ScreenText::SummaryAmount);
+  printValue(s, summary.principal.value, summary.principal.location);
+  printText(s.console, ScreenText::SummaryFor);
+  printValue(s, summary.months.value, summary.months.location);
+  printText(s.console, ScreenText::SummaryMonthsAt);
+  printValue(s, summary.annualRatePercent.value, summary.annualRatePercent.location);
+  printText(s.console, ScreenText::SummaryPercent);
   endLine(s.console.screen);
   check(s, Location::SummaryLine);
 
   if (!hasSavedPayment(s.state, s.numbers.faults)) return;
-  printText(s.console, "        MONTHLY PAYMENT IS $ ");
-  printValue(s, s.state.savedPayment, Location::SummaryPaymentLine);
+  printText(s.console, ScreenText::SummaryPayment);
+  printValue(s, summary.savedPayment.value, summary.savedPayment.location);
   endLine(s.console.screen);
-  check(s, Location::SummaryPaymentLine);
+  check(s, summary.savedPayment.location);
 }
 
 ProgramState enterLoanTerms(Session& s) {
@@ -80,7 +81,7 @@ ProgramState enterLoanTerms(Session& s) {
   computePayment(state, faults);
 
   const Figure payment = paymentFigure(state);
-  printText(s.console, "THE MONTHLY PAYMENT IS  $ ");
+  printText(s.console, ScreenText::PaymentLine);
   printValue(s, payment.value, payment.location);
   endLine(screen);
   check(s, payment.location);

@@ -65,6 +65,15 @@ void computePayment(CalculatorState& state, ArithmeticFaults& faults);
 // The payment as the payment line under the summary prints it.
 Figure paymentFigure(const CalculatorState& state);
 
+// The summary line's numbers, and the saved payment of the line under it.
+struct SummaryFigures {
+  Figure principal;
+  Figure months;
+  Figure annualRatePercent;
+  Figure savedPayment;
+};
+SummaryFigures summaryFigures(const CalculatorState& state);
+
 // --- The menu ---
 
 // The top of the menu: the payment in force is saved for the totals.

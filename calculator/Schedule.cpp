@@ -2,6 +2,7 @@
 // pages of SchedulePageRows rows under a heading.
 #include "calculator/LoanRules.h"
 #include "calculator/Locations.h"
+#include "calculator/ScreenTexts.h"
 #include "calculator/Statements.h"
 
 namespace qv {
@@ -14,14 +15,14 @@ const Text TotalsOnly = "T";
 void printScheduleHeader(Session& s) {
   TextScreen& screen = s.console.screen;
   showLoanSummary(s);
-  tabToColumn(screen, 8);
-  printText(s.console, "REMAINING");
-  tabToColumn(screen, 23);
-  printText(s.console, "-----INTEREST-----");
+  tabToColumn(screen, ScreenText::HeadingRemainingColumn);
+  printText(s.console, ScreenText::HeadingRemaining);
+  tabToColumn(screen, ScreenText::HeadingInterestColumn);
+  printText(s.console, ScreenText::HeadingInterest);
   endLine(screen);
-  printText(s.console, "MONTH    BALANCE");
-  tabToColumn(screen, 23);
-  printText(s.console, " MONTH     TO-DATE");
+  printText(s.console, ScreenText::HeadingMonthBalance);
+  tabToColumn(screen, ScreenText::HeadingInterestColumn);
+  printText(s.console, ScreenText::HeadingMonthToDate);
   endLine(screen);
 }
 
@@ -29,7 +30,7 @@ void printMonthRow(Session& s) {
   storeShownValues(s.state, s.numbers.faults);
   const MonthRowTexts row = monthRowTexts(s.state, s.numbers.mask);
   printText(s.console, row.month);
-  tabToColumn(s.console.screen, 6);
+  tabToColumn(s.console.screen, ScreenText::RowMoneyColumn);
   for (const Text& money : row.money) printText(s.console, money);
   endLine(s.console.screen);
   check(s, Location::ScheduleRow);

@@ -1,5 +1,6 @@
 // The totals report under the schedule's last page heading.
 #include "calculator/LoanRules.h"
+#include "calculator/ScreenTexts.h"
 #include "calculator/Statements.h"
 
 namespace qv {
@@ -19,10 +20,10 @@ ProgramState showTotals(Session& s) {
   TextScreen& screen = s.console.screen;
   endLine(screen);
   const TotalsFigures totals = totalsFigures(st);
-  printTotalLine(s, "LAST PAYMENT EQUALS  ", totals.lastPayment);
-  printTotalLine(s, "TOTAL PAYMENTS ARE  ", totals.totalPayments);
-  printTotalLine(s, "THE MONTHLY PAYMENT WAS  ", totals.monthlyPayment);
-  printTotalLine(s, "THE TOTAL INTEREST WAS  ", totals.totalInterest);
+  printTotalLine(s, ScreenText::TotalsLastPayment, totals.lastPayment);
+  printTotalLine(s, ScreenText::TotalsPayments, totals.totalPayments);
+  printTotalLine(s, ScreenText::TotalsMonthlyPayment, totals.monthlyPayment);
+  printTotalLine(s, ScreenText::TotalsInterest, totals.totalInterest);
   endLine(screen);
   endLine(screen);
   printText(s.console, "PRESS ANY KEY TO CONTINUE ");

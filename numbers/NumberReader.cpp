@@ -62,7 +62,8 @@ Extended decimalValue(std::uint64_t digits, int scale) {
 }
 
 // [sign] digits [. digits] [E|D [sign] digits], letters in either case.
-Extended readDecimal(LineReader& in) {
+Extended readDecimal(LineReader& in, NumberForm& form) {
+  form = NumberForm::Incomplete;
   bool negative = false;
   if (in.peek() == '+' || in.peek() == '-') {
     negative = in.peek() == '-';
@@ -88,7 +89,10 @@ Extended readDecimal(LineReader& in) {
     in.advance();
     for (; isDigit(in.peek()); ++fractionDigits) takeDigit();
   }
-  if (digitCount == 0 && !point) return 0;  // not a number at all
+  if (digitCount == 0 && !point) {
+    form = NumberForm::Missing;  // not a number at all
+    return 0;
+  }
   bool valid = digitCount > 0 && digitCount <= MaxMantissaDigits;
 
   int exponent = 0;
@@ -113,6 +117,7 @@ Extended readDecimal(LineReader& in) {
 
   const int scale = exponent - fractionDigits;
   if (!valid || scale < SmallestScale || scale > LargestScale) return 0;
+  form = NumberForm::Complete;
   // Zero has no sign: "-0" reads as 0.
   if (digits == 0) return 0;
   const Extended magnitude = decimalValue(digits, scale);
@@ -120,7 +125,7 @@ Extended readDecimal(LineReader& in) {
 }
 
 // & [H|O|Q|B] digits: an unsigned 16-bit pattern read as two's complement.
-Extended readRadix(LineReader& in) {
+Extended readRadix(LineReader& in, NumberForm& form) {
   in.advance();  // the "&"
   int radix = 8;
   switch (upperCase(in.peek())) {
@@ -142,16 +147,23 @@ Extended readRadix(LineReader& in) {
     // Held just above the limit, so no run of digits can wrap.
     value = std::min<std::uint32_t>(value * radix + digitValue(in.peek()), LargestRadixValue + 1);
   }
-  if (digitCount == 0 || value > LargestRadixValue) return 0;
+  form =
+      digitCount == 0 || value > LargestRadixValue ? NumberForm::Incomplete : NumberForm::Complete;
+  if (form == NumberForm::Incomplete) return 0;
   return value > 32767 ? static_cast<Extended>(value) - 65536 : static_cast<Extended>(value);
 }
 
 }  // namespace
 
 Extended parseNumber(InputLine& line) {
+  NumberForm form;
+  return parseNumber(line, form);
+}
+
+Extended parseNumber(InputLine& line, NumberForm& form) {
   LineReader in(line, line.readPosition);
   skipBlanks(in);
-  const Extended value = in.peek() == '&' ? readRadix(in) : readDecimal(in);
+  const Extended value = in.peek() == '&' ? readRadix(in, form) : readDecimal(in, form);
   // Past the number, its blanks and one comma with the blanks after it, so
   // that a further call takes the next number of a list.
   skipBlanks(in);

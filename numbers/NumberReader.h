@@ -22,6 +22,19 @@ struct InputLine {
 // position past it. Never fails.
 Extended parseNumber(InputLine& line);
 
+// How the number at the read position was written: for a front end that
+// must not take a typo for a 0.
+enum class NumberForm : std::uint8_t {
+  Complete,    // read as written
+  Incomplete,  // a form read as 0: a lone sign or point, an exponent without
+               // digits or above 324, more than 18 digits, a scale beyond
+               // +-306, an & form without digits or above &HFFFF
+  Missing,     // no number starts there
+};
+
+// parseNumber, telling also the number's form.
+Extended parseNumber(InputLine& line, NumberForm& form);
+
 // A line holding the first MaxInputLength codes of `text` (the line editor
 // keeps no more), to be read from its start.
 InputLine inputLineOf(const Text& text);

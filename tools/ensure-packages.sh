@@ -4,9 +4,9 @@
 # Usage: tools/ensure-packages.sh run|test|all
 set -euo pipefail
 
-run_packages=(cmake make g++ pkg-config libncurses-dev)
-test_packages=(libgtest-dev libgmock-dev libvterm-dev)
-extra_packages=(clang libclang-rt-14-dev libbenchmark-dev valgrind clang-format python3 lintian)
+run_packages=(cmake make g++ pkg-config libncurses-dev libcli11-dev nlohmann-json3-dev)
+test_packages=(libgtest-dev libgmock-dev libvterm-dev parallel python3)
+extra_packages=(clang libclang-rt-14-dev libbenchmark-dev valgrind clang-format lintian)
 
 case "${1:-run}" in
   run) wanted=("${run_packages[@]}") ;;

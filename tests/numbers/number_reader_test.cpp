@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "numbers/NumericInput.h"
 
@@ -192,6 +193,41 @@ TEST(ParseNumberText, ReadsLikeATypedLine) {
   const InputLine line = inputLineOf(std::string(300, '7'));
   EXPECT_EQ(line.length, MaxInputLength);
   EXPECT_EQ(line.readPosition, 0);
+}
+
+}  // namespace
+}  // namespace qv::testing
+
+namespace qv::testing {
+namespace {
+
+// Every form the reader gives 0 for is told apart from a written 0, and the
+// value stays what parseNumber gives.
+TEST(ParseNumber, TellsHowTheNumberWasWritten) {
+  const std::pair<std::string_view, NumberForm> cases[] = {
+      {"0", NumberForm::Complete},         {"-0.0", NumberForm::Complete},
+      {"12E5", NumberForm::Complete},      {"&H0", NumberForm::Complete},
+      {"&HFFFF", NumberForm::Complete},    {"1E306", NumberForm::Complete},
+      {"12ABC", NumberForm::Complete},     {"5,", NumberForm::Complete},
+      {"-", NumberForm::Incomplete},       {"- 5", NumberForm::Incomplete},
+      {".", NumberForm::Incomplete},       {"12E", NumberForm::Incomplete},
+      {"2DAYS", NumberForm::Incomplete},   {"1E325", NumberForm::Incomplete},
+      {"1E307", NumberForm::Incomplete},   {"1234567890123456789", NumberForm::Incomplete},
+      {"&", NumberForm::Incomplete},       {"&H", NumberForm::Incomplete},
+      {"&H10000", NumberForm::Incomplete}, {"", NumberForm::Missing},
+      {"abc", NumberForm::Missing},        {"$500", NumberForm::Missing},
+      {",5", NumberForm::Missing},
+  };
+  for (const auto& [typed, expected] : cases) {
+    InputLine line = lineOf(typed);
+    NumberForm form = NumberForm::Missing;
+    const Extended value = parseNumber(line, form);
+    EXPECT_EQ(form, expected) << typed;
+    EXPECT_EQ(value, parse(typed)) << typed;
+    if (expected != NumberForm::Complete) {
+      EXPECT_EQ(value, 0) << typed;
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,37 @@
+#pragma once
+// The screen's number texts turned into fields of the command line's output,
+// keeping every digit: only the blanks that lay a number out on the screen,
+// the mask's overflow mark and the mask's trailing sign position change.
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+// A free-format text without its sign blank and its trailing blank:
+// " 879.16 " -> "879.16", "-81.44 " -> "-81.44", " .5 " -> ".5".
+std::string_view plainNumber(std::string_view freeText);
+
+// A mask field without its padding, the sign in front: "    1234.50-" ->
+// "-1234.50". A value too wide for the field shows on the screen as "%" and
+// its free-format text, unrounded; here it is that text without the mark:
+// "%-123456789 " -> "-123456789".
+struct PlainMasked {
+  bool negative = false;
+  std::string_view digits;  // with the point, without any sign
+};
+PlainMasked plainMasked(std::string_view maskedText);
+void appendPlainMasked(std::string& out, std::string_view maskedText);
+
+// A plain number as a JSON number with the same digits: JSON needs a digit
+// before the point, so ".5" -> "0.5" and "-.5" -> "-0.5"; nothing else changes.
+void appendJsonNumber(std::string& out, std::string_view plain);
+
+// A JSON string (quotes included) of any bytes; bytes that are not UTF-8
+// become U+FFFD.
+void appendJsonString(std::string& out, std::string_view text);
+
+// A CSV field: as it is, or in double quotes (quotes doubled) when it holds
+// a comma, a quote or a line end.
+void appendCsvField(std::string& out, std::string_view text);
+
+}  // namespace qv

@@ -1,0 +1,31 @@
+#pragma once
+// A number's text as a screen shows it (the free format or a mask field), in
+// a fixed buffer: a schedule row costs no heap allocation.
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace qv {
+
+class FigureText {
+ public:
+  // The longest text: a mask's overflow mark and a free-format text of an
+  // extended value with a four-digit exponent.
+  static constexpr std::size_t Capacity = 40;
+
+  constexpr FigureText() = default;
+  explicit FigureText(std::string_view text) { assign(text); }
+
+  void assign(std::string_view text) {
+    size_ = static_cast<std::uint8_t>(text.size() < Capacity ? text.size() : Capacity);
+    for (std::size_t i = 0; i < size_; ++i) bytes_[i] = text[i];
+  }
+  std::string_view view() const { return {bytes_.data(), size_}; }
+  friend bool operator==(const FigureText& a, const FigureText& b) { return a.view() == b.view(); }
+
+ private:
+  std::array<char, Capacity> bytes_{};
+  std::uint8_t size_ = 0;
+};
+
+}  // namespace qv

@@ -1,0 +1,107 @@
+#pragma once
+// The one door from the command line to the calculator's engine: a loan's
+// figures exactly as the screens show them. Every rule (the entry screen's
+// checks, the payment and its rounding, the override's store, the month
+// step, the totals, the number texts and the mask) is the engine's; this
+// unit only calls it and hands out texts.
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "app/FigureText.h"
+#include "numbers/Extended.h"
+#include "screen/RuntimeError.h"
+
+namespace qv {
+
+// The numbers as read from the arguments or fields, before any rule.
+struct TypedLoan {
+  Extended amount = 0;
+  Extended rate = 0;
+  Extended months = 0;
+  std::optional<Extended> payment;  // replaces the payment as the menu's override does
+};
+
+enum class LoanOutcome {
+  Figures,         // every figure so far was made
+  AmountBelowOne,  // the entry screen would ask for the amount again
+  AmountTooLarge,  // ... after "SORRY I JUST CAN'T PRINT A NUMBER THAT LARGE"
+  Stopped,         // an arithmetic fault: the screens' error stop
+};
+
+// Where the screens would have stopped.
+struct LoanStop {
+  RuntimeError error{ErrorNumber::Overflow, 0};
+  std::int16_t month = 0;  // the schedule's month, 0 before the schedule
+};
+
+// The summary line's numbers and the payment in force, free format (with
+// the blanks that the screens print around every number).
+struct LoanSummary {
+  FigureText amount;
+  FigureText months;
+  FigureText rate;
+  FigureText payment;
+  bool paymentLineShown = false;  // the schedule's heading shows the payment line
+};
+
+// One row of the schedule: the month in the free format, then the three
+// fields of the money mask.
+struct ScheduleRow {
+  FigureText month;
+  FigureText balance;
+  FigureText interest;
+  FigureText interestToDate;
+};
+
+// The totals report's four values, free format.
+struct LoanTotals {
+  FigureText lastPayment;
+  FigureText totalPayments;
+  FigureText monthlyPayment;
+  FigureText totalInterest;
+};
+
+class LoanFigures {
+ public:
+  LoanFigures();
+  ~LoanFigures();
+  LoanFigures(const LoanFigures&) = delete;
+  LoanFigures& operator=(const LoanFigures&) = delete;
+
+  // The entry screen's rules and the payment, then the override if there is
+  // one. Starts a new loan; the schedule starts with the first `nextRow`.
+  LoanOutcome enter(const TypedLoan& loan);
+
+  // Valid once the summary line would have been shown: after `Figures`, and
+  // after a stop at the payment's statements.
+  bool summaryShown() const { return summaryShown_; }
+  // Whether the payment is known (it is unless the entry stopped).
+  bool paymentShown() const { return paymentShown_; }
+  const LoanSummary& summary() const { return summary_; }
+
+  // The next month's row; false when the table is done or the schedule
+  // stopped (`outcome` tells which).
+  bool nextRow(ScheduleRow& row);
+  // The remaining months without their texts, for the totals alone.
+  void runToTotals();
+  // The totals report, once the schedule is done with `Figures`.
+  LoanTotals totals();
+
+  LoanOutcome outcome() const { return outcome_; }
+  const LoanStop& stop() const { return stop_; }
+
+ private:
+  struct Engine;
+  bool advance(ScheduleRow* row);
+  LoanOutcome stopWith(const RuntimeError& error);
+
+  std::unique_ptr<Engine> engine_;
+  LoanSummary summary_;
+  LoanOutcome outcome_ = LoanOutcome::Figures;
+  LoanStop stop_;
+  bool summaryShown_ = false;
+  bool paymentShown_ = false;
+};
+
+}  // namespace qv

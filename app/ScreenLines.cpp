@@ -1,0 +1,32 @@
+#include "app/ScreenLines.h"
+
+namespace qv {
+
+ScreenLines::ScreenLines() { clearScreen(screen_); }
+
+void ScreenLines::print(std::string_view text) { writeText(screen_, Text(text)); }
+
+void ScreenLines::tabTo(int column) { tabToColumn(screen_, static_cast<std::int16_t>(column)); }
+
+void ScreenLines::endLine() { qv::endLine(screen_); }
+
+void ScreenLines::takeLines(std::string& out) {
+  // A row still being written counts as a line too.
+  const int rows = screen_.cursorColumn > 1 ? screen_.cursorRow : screen_.cursorRow - 1;
+  for (int row = 1; row <= rows; ++row) {
+    const auto& cells = screen_.cells[static_cast<std::size_t>(row - 1)];
+    int length = ScreenColumns;
+    while (length > 0 && cells[static_cast<std::size_t>(length - 1)].character == Blank) --length;
+    for (int column = 0; column < length; ++column)
+      out.push_back(static_cast<char>(cells[static_cast<std::size_t>(column)].character));
+    out.push_back('\n');
+  }
+  // Only the rows written need blanking again.
+  for (int row = 1; row <= screen_.cursorRow && row <= ScreenRows; ++row)
+    screen_.cells[static_cast<std::size_t>(row - 1)].fill(ScreenCell{});
+  screen_.cursorRow = 1;
+  screen_.cursorColumn = 1;
+  screen_.scrollPending = false;
+}
+
+}  // namespace qv

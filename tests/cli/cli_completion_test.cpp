@@ -1,0 +1,78 @@
+// The bash completion offers what the program accepts: the same commands,
+// options and formats as its help lists.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "tests/cli/ShellRun.h"
+
+namespace qv::cli {
+namespace {
+
+std::set<std::string> wordsOf(const std::string& text) {
+  std::set<std::string> words;
+  std::istringstream in(text);
+  for (std::string word; in >> word;) words.insert(word);
+  return words;
+}
+
+// What the completion offers when the cursor is after `line`.
+std::set<std::string> completions(const std::string& line) {
+  const ShellResult run = runShell(
+      "exec bash -c '. " + sourceFile("completions/quorvandelite") + "; COMP_WORDS=(" + line +
+      "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _quorvandelite; printf \"%s\\n\" "
+      "\"${COMPREPLY[@]}\"'");
+  EXPECT_TRUE(run.exitedWith(0)) << line << run.error;
+  return wordsOf(run.output);
+}
+
+// The long options under "Options:" in a help text.
+std::set<std::string> optionsIn(std::string help) {
+  help = help.substr(help.find("Options:"));
+  help = help.substr(0, help.find("\n\n"));
+  std::set<std::string> options;
+  const std::regex option("--[a-z][a-z-]*");
+  for (auto it = std::sregex_iterator(help.begin(), help.end(), option);
+       it != std::sregex_iterator(); ++it)
+    options.insert(it->str());
+  return options;
+}
+
+std::set<std::string> formatsIn(const std::string& help) {
+  std::smatch match;
+  const std::regex formats("FORMAT:\\{([a-z,]*)\\}");
+  if (!std::regex_search(help, match, formats)) return {};
+  std::string list = match[1];
+  std::replace(list.begin(), list.end(), ',', ' ');
+  return wordsOf(list);
+}
+
+TEST(BashCompletion, OffersTheCommandsOptionsAndFormatsOfTheHelp) {
+  EXPECT_EQ(completions("quorvandelite \"\""),
+            (std::set<std::string>{"payment", "schedule", "batch", "--help", "--version"}));
+  EXPECT_EQ(completions("quorvandelite sch"), (std::set<std::string>{"schedule"}));
+  for (const std::string command : {"payment", "schedule", "batch"}) {
+    const ShellResult help = runShell("$QV " + command + " --help");
+    ASSERT_TRUE(help.exitedWith(0));
+    EXPECT_EQ(completions("quorvandelite " + command + " 1000 -"), optionsIn(help.output))
+        << command;
+    if (command != "payment") {
+      EXPECT_EQ(completions("quorvandelite " + command + " --format \"\""), formatsIn(help.output))
+          << command;
+    }
+  }
+}
+
+TEST(BashCompletion, OffersFilesToBatch) {
+  const ShellResult run =
+      runShell("touch loans.csv; exec bash -c '. " + sourceFile("completions/quorvandelite") +
+               "; COMP_WORDS=(quorvandelite batch lo); COMP_CWORD=2; _quorvandelite; echo "
+               "\"${COMPREPLY[@]}\"'");
+  EXPECT_EQ(run.output, "loans.csv\n");
+}
+
+}  // namespace
+}  // namespace qv::cli
