@@ -1,12 +1,16 @@
 // The print mask: literal characters around numeric fields of "#", an
 // optional "." and an optional trailing "-". Each number is formatted from
 // the free format's text, so both forms show the same decimal reading.
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "numbers/ArithmeticServices.h"
 #include "numbers/NumberText.h"
 #include "numbers/PowersOfTen.h"
+#include "numbers/WholeDigits.h"
 
 namespace qv {
 namespace {
@@ -147,32 +151,49 @@ Text fillField(const MaskField& field, const DecimalReading& r) {
 // The shortcut for a value that is, within a hair, a whole number of units
 // of the field's last position (every money value of the schedule: cents
 // divided by 100). It writes those units straight into the field, which is
-// exactly what the general rule gives, because:
-// - `units` is within 2^-10 + 2^-24 of |v| * 10^F (the product is rounded
-//   once, to 64 bits, below 2^40), so |v| is within 0.001 * 10^-F of
+// exactly what the general rule gives, because, with I + F <= 12 integer and
+// fraction positions (so |v| * 10^F < 10^12):
+// - v and |v| * 10^F are each rounded once to a 64-bit float, 2 * 2^-53 of
+//   10^12 at most: `scaled` is within 0.00023 of |v| * 10^F, and `units`
+//   within 2^-10 of `scaled`, so |v| is within 0.0013 * 10^-F of
 //   units * 10^-F;
 // - the free format reads |v| to 16 significant digits within 0.51 of the
-//   16th digit, and with I + F <= 12 integer and fraction positions that is
-//   at most 0.000051 * 10^-F;
-// - so the free text's value lies within 0.5 * 10^-F of units * 10^-F, and
-//   rounding its digits half up to F places gives exactly `units`.
+//   16th digit: at most 0.000051 * 10^-F;
+// - so the free text's value lies well within 0.5 * 10^-F of
+//   units * 10^-F, and rounding its digits half up to F places gives
+//   exactly `units`.
 // Zero units of a value that is not zero (where the sign may be dropped) and
 // units that overflow the field are left to the general rule, as is a field
-// without a trailing sign position. Returns the length, or 0 for "not here".
+// without a trailing sign position. The work is done on 64-bit floats and
+// integers, which are quicker than the extended format. Returns the length,
+// or 0 for "not here".
 constexpr int MaxShortcutPositions = 12;
+
+constexpr std::array<double, MaxShortcutPositions + 1> ExactPowersOfTen = [] {
+  std::array<double, MaxShortcutPositions + 1> powers{};
+  double power = 1;
+  for (auto& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
 
 std::size_t fillFromWholeUnits(const MaskField& field, Extended value, char* out) {
   const int positions = field.integerPositions + field.fractionPositions;
   if (!field.trailingSign || field.integerPositions < 1 || positions > MaxShortcutPositions)
     return 0;
-  const Extended scaled = std::fabs(value) * tablePowerOfTen(field.fractionPositions);
-  const Extended units = floorExtended(scaled + 0.5L);
+  const double scaled =
+      std::fabs(static_cast<double>(value)) * ExactPowersOfTen[field.fractionPositions];
   // Also false for an infinity or a not-a-number.
-  if (!(std::fabs(scaled - units) <= 0x1p-10L)) return 0;
-  if (!(units < tablePowerOfTen(positions))) return 0;
+  if (!(scaled < ExactPowersOfTen[positions])) return 0;
+  // A wrong neighbour (scaled + 0.5 may round) fails the test below.
+  const auto units = static_cast<std::int64_t>(scaled + 0.5);
+  if (!(std::fabs(scaled - static_cast<double>(units)) <= 0x1p-10)) return 0;
+  if (!(units < static_cast<std::int64_t>(ExactPowersOfTen[positions]))) return 0;
   if (units == 0 && value != 0) return 0;
 
-  std::uint64_t whole = smallWholeToUint64(units);  // below 10^12
+  auto whole = static_cast<std::uint64_t>(units);
   char* end = out + field.width;
   *--end = value < 0 ? '-' : ' ';
   for (int i = 0; i < field.fractionPositions; ++i) {
@@ -180,11 +201,8 @@ std::size_t fillFromWholeUnits(const MaskField& field, Extended value, char* out
     whole /= 10;
   }
   if (field.point) *--end = '.';
-  do {  // "0" for no whole units
-    *--end = static_cast<char>('0' + whole % 10);
-    whole /= 10;
-  } while (whole != 0);
-  while (end > out) *--end = ' ';
+  end = writeDigitsBackward(whole, end);  // "0" for no whole units
+  std::memset(out, ' ', static_cast<std::size_t>(end - out));
   return static_cast<std::size_t>(field.width);
 }
 

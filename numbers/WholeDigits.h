@@ -1,9 +1,41 @@
 #pragma once
-// The decimal digits of a whole number, written into a caller's buffer: one
-// writer for the free format and the mask.
+// The decimal digits of a whole number, written into a caller's buffer from
+// the last digit, two at a time: one writer for the free format and the mask.
+#include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace qv {
+
+namespace whole_digits_detail {
+// "00", "01", ... "99".
+constexpr std::array<char, 200> DigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+}  // namespace whole_digits_detail
+
+// Writes the digits of `whole` (at least one: "0" for 0) so that they end just
+// before `end`; returns where they begin.
+inline char* writeDigitsBackward(std::uint64_t whole, char* end) {
+  using whole_digits_detail::DigitPairs;
+  while (whole >= 100) {
+    end -= 2;
+    std::memcpy(end, &DigitPairs[2 * (whole % 100)], 2);
+    whole /= 100;
+  }
+  if (whole >= 10) {
+    end -= 2;
+    std::memcpy(end, &DigitPairs[2 * whole], 2);
+  } else {
+    *--end = static_cast<char>('0' + whole);
+  }
+  return end;
+}
 
 // The number of decimal digits of `whole`, at least one.
 inline int wholeDigitCount(std::uint64_t whole) {
@@ -13,15 +45,10 @@ inline int wholeDigitCount(std::uint64_t whole) {
 }
 
 // Writes the digits of `whole` (at least one, most significant first, up to
-// 20) to `out`; returns how many. Written in place from the last digit: a
-// digit stored through a scratch buffer and read back wider stalls the load.
+// 20) to `out`; returns how many.
 inline int writeWholeDigits(std::uint64_t whole, char* out) {
   const int count = wholeDigitCount(whole);
-  char* end = out + count;
-  do {
-    *--end = static_cast<char>('0' + whole % 10);
-    whole /= 10;
-  } while (whole != 0);
+  writeDigitsBackward(whole, out + count);
   return count;
 }
 
