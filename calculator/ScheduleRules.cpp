@@ -70,8 +70,11 @@ bool stepMonthInWholeCents(CalculatorState& state, const ArithmeticFaults& fault
   const auto product =
       static_cast<double>(static_cast<Extended>(balance) * state.terms.monthlyRate);
   if (!(product >= 0 && product < WholeCentsLimit)) return false;
-  const auto wholePart = static_cast<double>(static_cast<std::int64_t>(product));
-  const double interest = product - wholePart >= InterestRoundingAddend ? wholePart + 1 : wholePart;
+  // Without a branch: whether the fraction reaches a half is a coin toss
+  // that a branch predictor loses half the time.
+  const auto wholePart = static_cast<std::int64_t>(product);
+  const bool roundsUp = product - static_cast<double>(wholePart) >= InterestRoundingAddend;
+  const auto interest = static_cast<double>(wholePart + static_cast<std::int64_t>(roundsUp));
 
   if (state.month == state.terms.months) payment = interest + balance;
   totalPaid = payment + totalPaid;
@@ -163,7 +166,7 @@ void generalStoreShownValues(CalculatorState& state, ArithmeticFaults& faults) {
 
 void writeMonthRowTexts(const CalculatorState& state, MaskState& mask, MonthRowTexts& row) {
   char month[NumberTextCapacity];
-  row.month.assign(month, writeNumberText(state.month, Location::ScheduleRow, month));
+  row.month.assign(month, writeNumberText(state.month, month));
   startMask(mask, MoneyMask);
   const double shown[] = {state.balanceShown, state.monthInterestShown, state.interestToDateShown};
   for (std::size_t i = 0; i < row.money.size(); ++i) {

@@ -179,23 +179,25 @@ constexpr std::array<double, MaxShortcutPositions + 1> ExactPowersOfTen = [] {
   return powers;
 }();
 
-std::size_t fillFromWholeUnits(const MaskField& field, Extended value, char* out) {
+// `rounded` is the value rounded to a 64-bit float; the sign and the test
+// for zero are the value's own.
+std::size_t fillFromWholeUnits(const MaskField& field, double rounded, bool negative, bool zero,
+                               char* out) {
   const int positions = field.integerPositions + field.fractionPositions;
   if (!field.trailingSign || field.integerPositions < 1 || positions > MaxShortcutPositions)
     return 0;
-  const double scaled =
-      std::fabs(static_cast<double>(value)) * ExactPowersOfTen[field.fractionPositions];
+  const double scaled = std::fabs(rounded) * ExactPowersOfTen[field.fractionPositions];
   // Also false for an infinity or a not-a-number.
   if (!(scaled < ExactPowersOfTen[positions])) return 0;
   // A wrong neighbour (scaled + 0.5 may round) fails the test below.
   const auto units = static_cast<std::int64_t>(scaled + 0.5);
   if (!(std::fabs(scaled - static_cast<double>(units)) <= 0x1p-10)) return 0;
   if (!(units < static_cast<std::int64_t>(ExactPowersOfTen[positions]))) return 0;
-  if (units == 0 && value != 0) return 0;
+  if (units == 0 && !zero) return 0;
 
   auto whole = static_cast<std::uint64_t>(units);
   char* end = out + field.width;
-  *--end = value < 0 ? '-' : ' ';
+  *--end = negative ? '-' : ' ';
   for (int i = 0; i < field.fractionPositions; ++i) {
     *--end = static_cast<char>('0' + whole % 10);
     whole /= 10;
@@ -216,7 +218,12 @@ void startMask(MaskState& state, std::string_view mask) {
   state.position = 0;
 }
 
-void appendMaskedNumberText(MaskState& state, Extended value, LocationNumber location, Text& out) {
+namespace {
+
+// A 64-bit float converts to extended precision exactly, so both kinds of
+// value take the same path; a 64-bit one saves the shortcut a conversion.
+template <typename Value>
+void appendMasked(MaskState& state, Value value, LocationNumber location, Text& out) {
   const Text& mask = state.mask;
   const std::size_t from = state.position;
   const MaskField& field = fieldFrom(state);
@@ -227,7 +234,8 @@ void appendMaskedNumberText(MaskState& state, Extended value, LocationNumber loc
     out.append(mask, from, field.start - from);
     const std::size_t at = out.size();
     out.resize(at + static_cast<std::size_t>(field.width));
-    if (fillFromWholeUnits(field, value, out.data() + at) != 0) {
+    if (fillFromWholeUnits(field, static_cast<double>(value), value < 0, value == 0,
+                           out.data() + at) != 0) {
       const std::size_t fieldEnd = field.start + static_cast<std::size_t>(field.width);
       if (field.following != fieldEnd) out.append(mask, fieldEnd, field.following - fieldEnd);
       state.position = field.following == mask.size() ? 0 : field.following;
@@ -236,6 +244,16 @@ void appendMaskedNumberText(MaskState& state, Extended value, LocationNumber loc
     out.resize(before);
   }
   out += number_text_detail::generalMaskedNumberText(state, value, location);
+}
+
+}  // namespace
+
+void appendMaskedNumberText(MaskState& state, Extended value, LocationNumber location, Text& out) {
+  appendMasked(state, value, location, out);
+}
+
+void appendMaskedNumberText(MaskState& state, double value, LocationNumber location, Text& out) {
+  appendMasked(state, value, location, out);
 }
 
 Text maskedNumberText(MaskState& state, Extended value, LocationNumber location) {

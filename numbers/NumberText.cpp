@@ -149,6 +149,15 @@ std::size_t writeNumberText(Extended value, LocationNumber location, char* out) 
   return number_text_detail::writeGeneralNumberText(value, location, out);
 }
 
+std::size_t writeNumberText(std::int16_t value, char* out) {
+  // A nonzero 16-bit integer takes the whole-number path: its digits.
+  out[0] = value < 0 ? '-' : ' ';
+  const auto magnitude = static_cast<std::uint64_t>(value < 0 ? -value : value);
+  const int count = writeWholeDigits(magnitude, out + 1);
+  out[count + 1] = ' ';
+  return static_cast<std::size_t>(count) + 2;
+}
+
 Text numberText(Extended value, LocationNumber location) {
   char buffer[NumberTextCapacity];
   return Text(buffer, writeNumberText(value, location, buffer));

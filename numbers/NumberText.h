@@ -2,6 +2,7 @@
 // The free number format and the print mask: values become texts, with no
 // screen involved.
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "numbers/Extended.h"
@@ -20,6 +21,9 @@ constexpr std::size_t NumberTextCapacity = 40;
 // The free format written into `out` (NumberTextCapacity characters of
 // room), with no heap; returns its length.
 std::size_t writeNumberText(Extended value, LocationNumber location, char* out);
+// The same for a 16-bit integer field (a month), which is always all its
+// digits.
+std::size_t writeNumberText(std::int16_t value, char* out);
 
 // One numeric field of a mask, as read from it: its positions, where it
 // starts and where the literals that follow it end.
@@ -50,7 +54,10 @@ void startMask(MaskState& state, std::string_view mask);
 // not finite raises error 6, a mask without a field error 5, at `location`.
 Text maskedNumberText(MaskState& state, Extended value, LocationNumber location);
 // The same text appended to `out`: with room in `out`, no heap allocation.
+// The overload for a 64-bit float field saves a conversion (an integer
+// argument is ambiguous on purpose: say which).
 void appendMaskedNumberText(MaskState& state, Extended value, LocationNumber location, Text& out);
+void appendMaskedNumberText(MaskState& state, double value, LocationNumber location, Text& out);
 
 // The general rules alone, without the shortcuts that the functions above
 // take for the values a schedule prints; the tests hold the shortcuts to them.

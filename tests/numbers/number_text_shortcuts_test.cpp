@@ -72,6 +72,23 @@ void expectSameMaskedText(const std::string& mask, std::size_t position, Extende
   general.position = generalState.position;
   ASSERT_EQ(fast, general) << describe(value) << " with \"" << mask << "\" gives [" << fast.text
                            << "], the rule [" << general.text << "]";
+  // A value that a 64-bit float holds, through the overload for such fields.
+  const auto asDouble = static_cast<double>(value);
+  if (static_cast<Extended>(asDouble) != value) return;
+  MaskState doubleState;
+  startMask(doubleState, mask);
+  doubleState.position = position;
+  Outcome viaDouble = outcomeOf([&] {
+    Text text = "kept:";
+    appendMaskedNumberText(doubleState, asDouble, 88, text);
+    return text;
+  });
+  viaDouble.position = doubleState.position;
+  if (!viaDouble.error) {
+    ASSERT_EQ(viaDouble.text.substr(0, 5), "kept:");
+    viaDouble.text.erase(0, 5);
+  }
+  ASSERT_EQ(viaDouble, general) << describe(value) << " as a 64-bit float";
 }
 
 // What the schedule hands over: cents divided by 100, stored in a 64-bit
@@ -169,6 +186,11 @@ TEST(MaskShortcut, ValuesThatAreNotNumbersStopAsTheRuleDoes) {
 TEST(FreeFormatShortcut, EverySixteenBitIntegerAndWholeNumbersUpTo2To53) {
   for (int i = -32768; i <= 32767; ++i) {
     expectSameFreeText(i);
+    char out[NumberTextCapacity];
+    const auto field = static_cast<std::int16_t>(i);
+    char general[NumberTextCapacity];
+    ASSERT_EQ(Text(out, writeNumberText(field, out)),
+              Text(general, writeGeneralNumberText(field, 0, general)));
     if (HasFatalFailure()) return;
   }
   std::mt19937_64 random(14);
