@@ -48,15 +48,13 @@ std::int16_t toInt16(ArithmeticFaults& faults, Number value);
 // the extended range are overflow faults carried in the result.
 Number raisePower(Number base, Number exponent, LocationNumber location);
 
-// The largest whole number not above x, in extended precision. From 2^63 on
-// every extended value is whole, and a zero, an infinity or a not-a-number is
-// its own floor. Below, adding and taking away 2^63 (where the extended
-// format's spacing is 1) rounds x to a whole number, one too high when it
-// rounded up.
+// The largest whole number not above x, in extended precision: x rounded
+// to a whole number by the x87's own instruction (in the rounding mode in
+// force, to nearest), one less when that rounded up. A zero keeps its sign,
+// a not-a-number stays one. (The C library's floor switches the control word
+// to round down and back, which costs more than the rest of a month.)
 inline Extended floorExtended(Extended x) {
-  constexpr Extended TwoTo63 = 9223372036854775808.0L;
-  if (!(std::fabs(x) < TwoTo63) || x == 0) return x;
-  const Extended rounded = x > 0 ? (x + TwoTo63) - TwoTo63 : (x - TwoTo63) + TwoTo63;
+  const Extended rounded = __builtin_rintl(x);
   return rounded > x ? rounded - 1 : rounded;
 }
 

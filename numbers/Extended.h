@@ -2,8 +2,8 @@
 // The extended-precision format every formula computes in: a sign, a 64-bit
 // significand and a 15-bit exponent, rounding to nearest with ties to even.
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
-#include <cstring>
 
 namespace qv {
 
@@ -15,15 +15,10 @@ static_assert(LDBL_MANT_DIG == 64,
 
 // The whole number nearest to x, halves to even (the rounding mode, which is
 // never changed), for 0 <= x < 2^63. A C conversion would switch the x87
-// control word to truncation and back, which costs more than the rest of a
-// number text; instead x + 2^63 lies in [2^63, 2^64), where the format's
-// 64-bit significand is exactly that whole number plus 2^63.
+// control word to truncation and back; the library's llrint stores the
+// value as an integer in the mode in force, with no switch.
 inline std::uint64_t nearestUint64(Extended x) {
-  constexpr Extended TwoTo63 = 9223372036854775808.0L;
-  const Extended shifted = x + TwoTo63;
-  std::uint64_t significand = 0;
-  std::memcpy(&significand, &shifted, sizeof significand);  // little-endian: bits 0-63
-  return significand - (std::uint64_t{1} << 63);
+  return static_cast<std::uint64_t>(std::llrint(x));
 }
 
 // A whole number from 0 to below 2^53 as an integer, by way of the 64-bit
