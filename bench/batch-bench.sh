@@ -18,14 +18,14 @@ compared="${LOANS:-100000}"
 sizes=(10000 100000 1000000)
 [ "${1:-}" = "--quick" ] && sizes=(10000 100000)
 
+"$root/tools/ensure-packages.sh" bench
 if [ "${SKIP_BUILD:-0}" != 1 ]; then
-  "$root/tools/ensure-packages.sh" run
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUORVANDELITE_TESTS=OFF >/dev/null
   cmake --build "$build" -j "$(nproc)" --target quorvandelite >/dev/null
 fi
 program="$build/app/quorvandelite"
 for tool in node npm taskset /usr/bin/time; do
-  command -v "$tool" >/dev/null || { echo "batch-bench: needs $tool" >&2; exit 1; }
+  command -v "$tool" >/dev/null || { echo "batch-bench: needs $tool (Debian: apt-get install npm)" >&2; exit 1; }
 done
 
 # The loans: 360 months each, whole amounts from 1,000 to 998,999 dollars and

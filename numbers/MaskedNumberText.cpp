@@ -198,7 +198,13 @@ std::size_t fillFromWholeUnits(const MaskField& field, double rounded, bool nega
   auto whole = static_cast<std::uint64_t>(units);
   char* end = out + field.width;
   *--end = negative ? '-' : ' ';
-  for (int i = 0; i < field.fractionPositions; ++i) {
+  int fraction = field.fractionPositions;
+  for (; fraction >= 2; fraction -= 2) {
+    end -= 2;
+    writeDigitPair(whole % 100, end);
+    whole /= 100;
+  }
+  if (fraction == 1) {
     *--end = static_cast<char>('0' + whole % 10);
     whole /= 10;
   }

@@ -19,18 +19,30 @@ constexpr std::array<char, 200> DigitPairs = [] {
 }();
 }  // namespace whole_digits_detail
 
+// Writes `pair` (0-99) as two digits at `at`.
+inline void writeDigitPair(std::uint64_t pair, char* at) {
+  std::memcpy(at, &whole_digits_detail::DigitPairs[2 * pair], 2);
+}
+
 // Writes the digits of `whole` (at least one: "0" for 0) so that they end just
-// before `end`; returns where they begin.
+// before `end`; returns where they begin. Four digits a step, whose two
+// pairs do not wait for each other.
 inline char* writeDigitsBackward(std::uint64_t whole, char* end) {
-  using whole_digits_detail::DigitPairs;
-  while (whole >= 100) {
+  while (whole >= 10000) {
+    const std::uint64_t four = whole % 10000;
+    whole /= 10000;
+    end -= 4;
+    writeDigitPair(four / 100, end);
+    writeDigitPair(four % 100, end + 2);
+  }
+  if (whole >= 100) {
     end -= 2;
-    std::memcpy(end, &DigitPairs[2 * (whole % 100)], 2);
+    writeDigitPair(whole % 100, end);
     whole /= 100;
   }
   if (whole >= 10) {
     end -= 2;
-    std::memcpy(end, &DigitPairs[2 * whole], 2);
+    writeDigitPair(whole, end);
   } else {
     *--end = static_cast<char>('0' + whole);
   }
