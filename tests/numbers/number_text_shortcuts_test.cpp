@@ -19,6 +19,14 @@
 namespace qv::testing {
 namespace {
 
+// The sanitizers' build draws a fifth of the random values: the same edge
+// cases, in a time that suits CI.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int RandomDraws = 1;
+#else
+constexpr int RandomDraws = 5;
+#endif
+
 using number_text_detail::generalMaskedNumberText;
 using number_text_detail::writeGeneralNumberText;
 
@@ -111,7 +119,7 @@ TEST(MaskShortcut, MillionsOfRandomCentsGiveTheRulesText) {
   std::mt19937_64 random(11);
   // Magnitudes from a few cents to past the field's 8 integer positions.
   std::uniform_int_distribution<int> digits(1, 12);
-  for (int i = 0; i < 1000000; ++i) {
+  for (int i = 0; i < 200000 * RandomDraws; ++i) {
     const int width = digits(random);
     std::int64_t limit = 1;
     for (int d = 0; d < width; ++d) limit *= 10;
@@ -130,7 +138,7 @@ TEST(MaskShortcut, HalvesNearHalvesAndTheOverflowForm) {
                                   1e8L,    -1e8L,   123456789.0L, 1e16L,         1e-9L,
                                   -1e-9L,  1e-37L,  -1e-37L};
   std::mt19937_64 random(12);
-  for (int i = 0; i < 200000; ++i) {
+  for (int i = 0; i < 40000 * RandomDraws; ++i) {
     const auto cents = static_cast<std::int64_t>(random() % 20000000000ULL) - 10000000000LL;
     // Half a cent and the 64-bit floats on either side of it.
     const double half = (static_cast<double>(cents) + 0.5) / 100.0;
@@ -153,7 +161,7 @@ TEST(MaskShortcut, AnyValueAndAnyMaskGiveTheRulesText) {
   std::mt19937_64 random(13);
   std::uniform_real_distribution<double> decade(-40, 20);
   std::vector<Extended> values;
-  for (int i = 0; i < 100000; ++i) {
+  for (int i = 0; i < 20000 * RandomDraws; ++i) {
     const double magnitude = std::pow(10.0, decade(random));
     values.push_back(i % 2 == 0 ? magnitude : -magnitude);
     std::uint64_t bits = random();
