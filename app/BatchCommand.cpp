@@ -23,6 +23,8 @@ constexpr const char* TotalsHeader =
     "line,amount,rate,months,payment,last_payment,total_payments,total_interest,error\n";
 constexpr const char* ScheduleHeader = "line,month,balance,interest,interest_to_date,error\n";
 
+constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
+
 constexpr std::array<const char*, 4> FieldNames = {"amount", "rate", "months", "payment"};
 constexpr std::size_t MaxFields = FieldNames.size();
 
@@ -81,15 +83,15 @@ void appendFree(std::string& out, const FigureText& freeText) {
 // The records of one format; each writes a whole record into `out`.
 class Records {
  public:
-  Records(const BatchOptions& options) : options_(options) {}
+  explicit Records(const BatchOptions& options) : options_(options) {}
 
   void header(std::string& out) const {
     if (options_.format == BatchFormat::Csv)
       out.append(options_.schedule ? ScheduleHeader : TotalsHeader);
   }
 
-  // A line that never became a loan.
-  void refusal(std::string& out, std::int64_t line, std::string_view message) const {
+  // A line that never became a loan, or the stop that ended its rows.
+  void problem(std::string& out, std::int64_t line, std::string_view message) const {
     if (options_.format == BatchFormat::Jsonl) {
       out.append("{\"line\":");
       appendInteger(out, line);
@@ -167,7 +169,7 @@ class Records {
         out.endRecord();
       }
     }
-    if (loan.outcome() != LoanOutcome::Figures) refusal(out.text(), line, loanProblemMessage(loan));
+    if (loan.outcome() != LoanOutcome::Figures) problem(out.text(), line, loanProblemMessage(loan));
   }
 
   void jsonl(OutputBuffer& out, std::int64_t line, LoanFigures& loan) {
@@ -242,7 +244,7 @@ ExitStatus reportFailure(const CommandStreams& streams, const std::string& what,
 
 class InputFile {
  public:
-  explicit InputFile(const BatchOptions& options, const CommandStreams& streams) {
+  InputFile(const BatchOptions& options, const CommandStreams& streams) {
     if (options.file == "-") {
       fd_ = streams.input;
     } else {
@@ -288,13 +290,16 @@ ExitStatus runBatchCommand(const BatchOptions& options, const CommandStreams& st
     }
     const std::int64_t number = options.lineOffset + lines.lineNumber();
     if (status == LineStatus::TooLong) {
-      records.refusal(out.text(), number,
+      records.problem(out.text(), number,
                       "is longer than " + std::to_string(MaxBatchLineLength) + " characters");
       ++failedLines;
       headerPossible = false;
       out.endRecord();
       continue;
     }
+    // A spreadsheet may start its CSV file with the UTF-8 byte order mark.
+    if (lines.lineNumber() == 1 && options.lineOffset == 0 && line.starts_with(Utf8ByteOrderMark))
+      line.remove_prefix(Utf8ByteOrderMark.size());
     const std::string_view content = trimmed(line);
     if (content.empty() || content.front() == '#') continue;
     const Fields fields = splitFields(line);
@@ -303,7 +308,7 @@ ExitStatus runBatchCommand(const BatchOptions& options, const CommandStreams& st
       if (isHeader(fields)) continue;
     }
     if (!readFields(fields, typed, message)) {
-      records.refusal(out.text(), number, message);
+      records.problem(out.text(), number, message);
       ++failedLines;
     } else {
       loan.enter(typed);

@@ -1,6 +1,4 @@
 // The single-loan commands: `payment` and `schedule`.
-#include <cstring>
-
 #include "app/Commands.h"
 #include "app/FigureForms.h"
 #include "app/LoanMessages.h"
@@ -13,7 +11,8 @@ namespace {
 
 constexpr const char* ProgramPrefix = "quorvandelite: ";
 
-// Reads one argument; on a problem reports the usage error and gives false.
+// Reads one argument; on a problem keeps its message and gives false, and
+// after one problem reads no more.
 bool readArgument(const std::string& text, const char* name, Extended& value, bool& usageError,
                   std::string& message) {
   if (usageError) return false;

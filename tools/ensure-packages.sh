@@ -5,7 +5,7 @@
 set -euo pipefail
 
 run_packages=(cmake make g++ pkg-config libncurses-dev libcli11-dev nlohmann-json3-dev)
-test_packages=(libgtest-dev libgmock-dev libvterm-dev parallel python3)
+test_packages=(libgtest-dev libgmock-dev libvterm-dev parallel python3 locales)
 # The batch benchmark's comparison runs the loanjs package on node, and
 # /usr/bin/time gives the peak resident size. (npm comes with node from some
 # sources and as Debian's own package from others: batch-bench.sh asks for it.)

@@ -73,7 +73,14 @@ grep -q '^License: Expat$' "$documents/copyright" 2>/dev/null ||
   fail "no machine-readable copyright file with the MIT (Expat) terms in the package"
 zcat "$documents/changelog.gz" 2>/dev/null | head -1 | grep -q "^quorvandelite ($(field Version)) " ||
   fail "the package's changelog.gz does not start with version $(field Version)"
-echo "contents: ${program#"$root"} ${man_page#"$root"} ${documents#"$root"}/{copyright,changelog.gz}"
+completion=$root/usr/share/bash-completion/completions/quorvandelite
+[ -f "$completion" ] || fail "no bash completion usr/share/bash-completion/completions/quorvandelite"
+echo "contents: ${program#"$root"} ${man_page#"$root"} ${documents#"$root"}/{copyright,changelog.gz} ${completion#"$root"}"
+
+echo "== the unpacked program's command line"
+payment=$("$program" payment 10000 10 12 </dev/null) || fail "the command line failed: $payment"
+[ "$payment" = "879.16" ] || fail "payment 10000 10 12 printed '$payment', not 879.16"
+echo "payment 10000 10 12: $payment"
 
 echo "== the unpacked program on a pseudo-terminal"
 python3 - "$program" <<'EOF'

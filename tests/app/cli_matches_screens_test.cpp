@@ -7,134 +7,15 @@
 
 #include <map>
 #include <optional>
-#include <random>
 #include <sstream>
 
 #include "tests/app/CommandRun.h"
 #include "tests/app/JsonLexemes.h"
-#include "tests/app/ScreenRecorder.h"
+#include "tests/app/LoanMaker.h"
+#include "tests/app/ScreensOfALoan.h"
 
 namespace qv::testing {
 namespace {
-
-constexpr const char* AmountPrompt = "AMOUNT OF THE LOAN   $ ?";
-constexpr const char* HeadingRow = "MONTH    BALANCE       MONTH     TO-DATE";
-constexpr const char* PressAnyKey = "PRESS ANY KEY TO CONTINUE";
-constexpr const char* FirstTotal = "LAST PAYMENT EQUALS  ";
-
-struct LoanTexts {
-  std::string amount, rate, months;
-  std::optional<std::string> payment;
-};
-
-std::string describe(const LoanTexts& loan) {
-  return loan.amount + "," + loan.rate + "," + loan.months +
-         (loan.payment ? "," + *loan.payment : "");
-}
-
-// --- What the screens showed ---
-
-enum class Kind { AmountBelowOne, AmountTooLarge, Stopped, Figures };
-
-struct Shown {
-  Kind kind = Kind::Figures;
-  std::string errorText;                         // the error stop's line, trimmed
-  std::string paymentLine;                       // the payment screen's row 2
-  std::vector<std::string> heading;              // the schedule's heading rows
-  std::vector<std::vector<std::string>> blocks;  // the table rows each wait showed
-  bool everyRowSeen = true;                      // no page scrolled its first rows away
-  std::vector<std::string> totals;               // the four totals rows
-};
-
-std::vector<std::string> tableRows(const std::vector<std::string>& lines, bool& headingSeen) {
-  std::size_t from = 0;
-  headingSeen = false;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i] == HeadingRow) {
-      from = i + 1;
-      headingSeen = true;
-      break;
-    }
-  }
-  std::vector<std::string> rows;
-  for (std::size_t i = from; i < lines.size(); ++i) {
-    if (lines[i].empty() || lines[i].rfind("Error ", 0) == 0) break;
-    rows.push_back(lines[i]);
-  }
-  return rows;
-}
-
-std::vector<std::string> headingOf(const std::vector<std::string>& lines) {
-  std::vector<std::string> heading;
-  for (const std::string& line : lines) {
-    heading.push_back(line);
-    if (line == HeadingRow) return heading;
-  }
-  return {};
-}
-
-Shown runOnScreens(const LoanTexts& loan, int months) {
-  Shown shown;
-  // The amount alone first: the entry screen may ask for it again.
-  const ScreensRun amountOnly = runScreens(" " + loan.amount + "\r", 0);
-  if (amountOnly.ended) {
-    shown.kind = Kind::Stopped;
-    shown.errorText = amountOnly.finalScreen.back();
-    return shown;
-  }
-  const std::vector<std::string>& entry = amountOnly.finalScreen;
-  if (entry.size() > 9 && entry[9] == "SORRY I JUST CAN'T PRINT A NUMBER THAT LARGE") {
-    shown.kind = Kind::AmountTooLarge;
-    return shown;
-  }
-  if (entry.size() > 9 && entry[9].rfind(AmountPrompt, 0) == 0) {
-    shown.kind = Kind::AmountBelowOne;
-    return shown;
-  }
-
-  const std::string entryKeys = " " + loan.amount + "\r" + loan.rate + "\r" + loan.months + "\r";
-  std::string keys = entryKeys;
-  if (loan.payment) keys += "2\r" + *loan.payment + "\r";
-  keys += "1\r";
-  const int pages = months > 0 ? months / 18 + 3 : 2;
-  const ScreensRun run = runScreens(keys, pages);
-  if (run.screensAtKeys.size() > entryKeys.size()) {
-    const std::vector<std::string>& menu = run.screensAtKeys[entryKeys.size()];
-    if (menu.size() > 1) shown.paymentLine = menu[1];
-  }
-  bool headingFound = false;
-  auto takePage = [&](const std::vector<std::string>& lines) {
-    if (!headingFound) {
-      shown.heading = headingOf(lines);
-      headingFound = !shown.heading.empty();
-    }
-    bool headingSeen = false;
-    std::vector<std::string> rows = tableRows(lines, headingSeen);
-    if (!headingSeen) shown.everyRowSeen = false;
-    if (!rows.empty()) shown.blocks.push_back(std::move(rows));
-  };
-  for (std::size_t k = keys.size(); k < run.screensAtKeys.size(); ++k) {
-    const std::vector<std::string>& lines = run.screensAtKeys[k];
-    takePage(lines);
-    const auto press = std::find(lines.begin(), lines.end(), PressAnyKey);
-    if (press != lines.end()) {
-      const auto first = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
-        return l.rfind(FirstTotal, 0) == 0;
-      });
-      shown.totals.assign(first, first + 4);
-      return shown;
-    }
-  }
-  EXPECT_TRUE(run.ended) << describe(loan) << ": the screens neither stopped nor showed totals";
-  shown.kind = Kind::Stopped;
-  shown.errorText = run.finalScreen.empty() ? "" : run.finalScreen.back();
-  // The rows of the page the error stopped.
-  if (run.screensAtKeys.size() > keys.size() || headingFound ||
-      std::find(run.finalScreen.begin(), run.finalScreen.end(), HeadingRow) !=
-          run.finalScreen.end())
-    takePage(run.finalScreen);
-  return shown;
-}
 
 // --- What the command line wrote ---
 
@@ -317,47 +198,6 @@ void compareSingleLoan(const LoanTexts& loan, const Shown& shown, Expected& expe
   }
 }
 
-// --- Random loans ---
-
-class LoanMaker {
- public:
-  explicit LoanMaker(unsigned seed) : random_(seed) {}
-
-  std::pair<LoanTexts, int> next() {
-    LoanTexts loan;
-    loan.amount = pick({"10000", "-2500.75", "0.4", "100000000", "99999999.9", "&H2710", "1E4",
-                        "999E306", "250000", ".5E3"},
-                       10, wholeOrCents(1, 400000));
-    loan.rate = pick({"0", "-8", "12.5", "1E3", "100", ".25", "&HA"}, 12, wholeOrCents(0, 20));
-    const int months =
-        chance(30) ? pickInt({-12, 0, 1, 1000, 1003, 32767, 40000, -32768}) : 1 + below(480);
-    loan.months = chance(25) ? std::to_string(months) + ".5" : std::to_string(months);
-    if (chance(25))
-      loan.payment =
-          pick({"0", "-50", "100.005", "99E305", "-.5", "-99E305"}, 10, wholeOrCents(0, 5000));
-    return {loan, months};
-  }
-
- private:
-  int below(int n) { return static_cast<int>(random_() % static_cast<unsigned>(n)); }
-  bool chance(int percent) { return below(100) < percent; }
-  int pickInt(std::initializer_list<int> values) {
-    return *(values.begin() + below(static_cast<int>(values.size())));
-  }
-  std::string wholeOrCents(int low, int high) {
-    std::string whole = std::to_string(low + below(high - low + 1));
-    if (chance(50)) return whole;
-    const int cents = below(1000);
-    return whole + "." + (cents < 100 ? "0" : "") + (cents < 10 ? "0" : "") + std::to_string(cents);
-  }
-  std::string pick(std::initializer_list<const char*> odd, int percent, std::string usual) {
-    if (!chance(percent)) return usual;
-    return *(odd.begin() + below(static_cast<int>(odd.size())));
-  }
-
-  std::mt19937 random_;
-};
-
 // The cases every reader of the screens knows, then random ones.
 const std::pair<LoanTexts, int> KnownLoans[] = {
     {{"10000", "10", "12", {}}, 12},
@@ -396,7 +236,7 @@ TEST(CommandLineMatchesScreens, RandomLoansGiveTheSameFiguresAndErrors) {
   std::vector<LoanTexts> loans;
   std::vector<Expected> expected;
   std::string file = "amount,rate,months,payment\n";
-  constexpr int RandomLoans = 2300;
+  constexpr int RandomLoans = QUORVANDELITE_SANITIZED ? 500 : 2300;
   constexpr int Known = sizeof KnownLoans / sizeof KnownLoans[0];
   for (int n = 0; n < Known + RandomLoans; ++n) {
     auto [loan, months] = n < Known ? KnownLoans[n] : maker.next();
@@ -426,7 +266,7 @@ TEST(CommandLineMatchesScreens, RandomLoansGiveTheSameFiguresAndErrors) {
   std::printf("loans: %zu: %d figures, %d stopped (%d in the schedule), %d refused; %d scrolled\n",
               expected.size(), kinds[Kind::Figures], kinds[Kind::Stopped], stopsInSchedule,
               kinds[Kind::AmountBelowOne] + kinds[Kind::AmountTooLarge], scrolled);
-  EXPECT_GT(kinds[Kind::Figures], 1000);
+  EXPECT_GT(kinds[Kind::Figures], static_cast<int>(expected.size()) / 2);
   EXPECT_GT(kinds[Kind::AmountBelowOne], 0);
   EXPECT_GT(kinds[Kind::AmountTooLarge], 0);
   EXPECT_GT(stopsInSchedule, 0);

@@ -13,7 +13,8 @@ bool haveParallel() { return runShell("command -v parallel").exitedWith(0); }
 
 TEST(BatchSharding, ParallelPiecesGiveTheSingleRunsOutputByteForByte) {
   if (!haveParallel()) GTEST_SKIP() << "GNU parallel is not installed";
-  const FolderFiles files = {{"loans.csv", mixedLoanFile(6000, 11)}};
+  const FolderFiles files = {
+      {"loans.csv", mixedLoanFile(QUORVANDELITE_SANITIZED ? 2000 : 6000, 11)}};
   for (const std::string options :
        {"", "--schedule", "--format jsonl", "--format jsonl --schedule"}) {
     const std::string batch = "$QV batch " + options;
@@ -32,7 +33,9 @@ TEST(BatchSharding, ParallelPiecesGiveTheSingleRunsOutputByteForByte) {
     EXPECT_EQ(run.output.substr(0, run.output.rfind("same\n") + 5),
               "single 1\nsharded failed\nsame\n")
         << options << ": " << run.output << run.error;
-    EXPECT_GT(std::stol(run.output.substr(run.output.rfind("same\n") + 5)), 5000) << options;
+    EXPECT_GT(std::stol(run.output.substr(run.output.rfind("same\n") + 5)),
+              (QUORVANDELITE_SANITIZED ? 1600 : 5000))
+        << options;
   }
 }
 

@@ -82,3 +82,20 @@ TEST(CommandLineUsage, UsageErrorsExitWithTwoAndAOneLineHint) {
 
 }  // namespace
 }  // namespace qv::cli
+
+namespace qv::cli {
+namespace {
+
+// A negative number is a number, not an option, also as an option's value.
+TEST(CommandLineUsage, NegativeNumbersAreNumbers) {
+  const ShellResult payment = runShell("$QV payment 1000 5 -12");
+  EXPECT_TRUE(payment.exitedWith(0)) << payment.error;
+  EXPECT_EQ(payment.output, "-81.44\n");
+  const ShellResult override =
+      runShell("$QV schedule 1000 5 -1 --payment -100 --format csv && $QV payment -- -.5E4 5 12");
+  EXPECT_TRUE(override.exitedWith(0)) << override.error;
+  EXPECT_EQ(override.output, "month,balance,interest,interest_to_date\n428.04\n");
+}
+
+}  // namespace
+}  // namespace qv::cli
