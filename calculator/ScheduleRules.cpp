@@ -42,9 +42,13 @@ namespace {
 // the very values that 64-bit arithmetic gives.
 constexpr double WholeCentsLimit = 2251799813685248.0;  // 2^51
 
+// Adding and taking away 1.5 * 2^52, where the spacing of 64-bit floats is
+// 1, rounds a value below 2^51 in magnitude to the nearest whole number.
+constexpr double RoundingShift = 6755399441055744.0;
+
 bool isSmallWhole(double x) {
   if (!(std::fabs(x) < WholeCentsLimit)) return false;  // also a not-a-number
-  return static_cast<double>(static_cast<std::int64_t>(x)) == x;
+  return (x + RoundingShift) - RoundingShift == x;
 }
 
 // The month step of a loan whose balance, payment and sums are whole cents
@@ -55,8 +59,8 @@ bool isSmallWhole(double x) {
 // Every value stays a whole number below 2^53, so each sum, difference and
 // store is exact either way, and no fault can occur; the interest rounding,
 // the largest whole number not above 0.5 + the product's 64-bit value d, is
-// the whole part of d plus 1 when d's fraction is 0.5 or more (0.5 + d is
-// exact in the extended format for 0 <= d < 2^51). False, with nothing
+// d rounded to the nearest whole number with halves up (0.5 + d is exact in
+// the extended format for 0 <= d < 2^51). False, with nothing
 // changed, when a value is outside that domain or a fault is pending; the
 // general rule then does the month.
 bool stepMonthInWholeCents(CalculatorState& state, const ArithmeticFaults& faults) {
@@ -70,12 +74,12 @@ bool stepMonthInWholeCents(CalculatorState& state, const ArithmeticFaults& fault
   const auto product =
       static_cast<double>(static_cast<Extended>(balance) * state.terms.monthlyRate);
   if (!(product >= 0 && product < WholeCentsLimit)) return false;
-  // Without a branch: whether the fraction reaches a half is a coin toss
-  // that a branch predictor loses half the time.
-  const auto wholePart = static_cast<std::int64_t>(product);
-  const bool roundsUp = product - static_cast<double>(wholePart) >= InterestRoundingAddend;
-  const auto interest = static_cast<double>(wholePart + static_cast<std::int64_t>(roundsUp));
-
+  // The product to the nearest whole number, a half to the even one; a half
+  // rounded down goes up instead. No branch: whether the fraction reaches a
+  // half is a coin toss that a predictor loses half the time.
+  const double nearest = (product + RoundingShift) - RoundingShift;
+  const double interest =
+      nearest + static_cast<double>(product - nearest == InterestRoundingAddend);
   if (state.month == state.terms.months) payment = interest + balance;
   totalPaid = payment + totalPaid;
   double newBalance = balance - payment + interest;
