@@ -154,8 +154,8 @@ Text fillField(const MaskField& field, const DecimalReading& r) {
 // exactly what the general rule gives, because, with I + F <= 12 integer and
 // fraction positions (so |v| * 10^F < 10^12):
 // - v and |v| * 10^F are each rounded once to a 64-bit float, 2 * 2^-53 of
-//   10^12 at most: `scaled` is within 0.00023 of |v| * 10^F, and `units`
-//   within 2^-10 of `scaled`, so |v| is within 0.0013 * 10^-F of
+//   10^12 at most: `scaled` is within 0.00023 of |v| * 10^F, and the
+//   nearest whole number `units` within 2^-10 of `scaled`, so |v| is within 0.0013 * 10^-F of
 //   units * 10^-F;
 // - the free format reads |v| to 16 significant digits within 0.51 of the
 //   16th digit: at most 0.000051 * 10^-F;
@@ -189,11 +189,14 @@ std::size_t fillFromWholeUnits(const MaskField& field, double rounded, bool nega
   const double scaled = std::fabs(rounded) * ExactPowersOfTen[field.fractionPositions];
   // Also false for an infinity or a not-a-number.
   if (!(scaled < ExactPowersOfTen[positions])) return 0;
-  // A wrong neighbour (scaled + 0.5 may round) fails the test below.
-  const auto units = static_cast<std::int64_t>(scaled + 0.5);
-  if (!(std::fabs(scaled - static_cast<double>(units)) <= 0x1p-10)) return 0;
-  if (!(units < static_cast<std::int64_t>(ExactPowersOfTen[positions]))) return 0;
-  if (units == 0 && !zero) return 0;
+  // The nearest whole number: adding and taking away 1.5 * 2^52, where the
+  // spacing of 64-bit floats is 1, rounds `scaled` (below 10^12) to it.
+  constexpr double RoundingShift = 6755399441055744.0;
+  const double nearest = (scaled + RoundingShift) - RoundingShift;
+  if (!(std::fabs(scaled - nearest) <= 0x1p-10)) return 0;
+  if (!(nearest < ExactPowersOfTen[positions])) return 0;
+  if (nearest == 0 && !zero) return 0;
+  const auto units = static_cast<std::int64_t>(nearest);
 
   auto whole = static_cast<std::uint64_t>(units);
   char* end = out + field.width;
