@@ -9,12 +9,15 @@
 #   BUILD  build directory (default build-bench); SKIP_BUILD=1 uses it as it is
 #   CORE   the core to pin to (default the last one)
 #   LOANS  the loans of the comparison with loanjs (default 100000)
+#   REPEAT runs of each comparison, the fastest counts (default 3): other
+#          work on the machine only ever slows a run down
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BUILD:-$root/build-bench}"
 core="${CORE:-$(($(nproc) - 1))}"
 compared="${LOANS:-100000}"
+repeat="${REPEAT:-3}"
 sizes=(10000 100000 1000000)
 [ "${1:-}" = "--quick" ] && sizes=(10000 100000)
 
@@ -60,32 +63,44 @@ measure() {
   rm -f "$report" "$report.err"
 }
 
+# measure, `repeat` times: the shortest elapsed time and the largest peak.
+measure_best() {
+  local best="" most=0
+  for _ in $(seq "$repeat"); do
+    measure "$@"
+    if [ -z "$best" ] || awk -v a="$elapsed" -v b="$best" 'BEGIN { exit !(a < b) }'; then best="$elapsed"; fi
+    [ "$peak" -gt "$most" ] && most="$peak"
+  done
+  elapsed="$best"
+  peak="$most"
+}
+
 rate() { awk -v count="$1" -v seconds="$2" 'BEGIN { printf "%.0f", count / seconds }'; }
 ratio() { awk -v ours="$1" -v theirs="$2" 'BEGIN { printf "%.2f", ours / theirs }'; }
 verdict() { awk -v ratio="$1" -v target="$2" 'BEGIN { print (ratio >= target ? "OK" : "MISS") }'; }
 millions() { awk -v x="$1" 'BEGIN { printf "%.2f M", x / 1e6 }'; }
 
 file="$(loans_file "$compared")"
-echo "Batch against loanjs 1.1.2 (node $(node --version)), $compared loans of 360 months, core $core"
+echo "Batch against loanjs 1.1.2 (node $(node --version)), $compared loans of 360 months, core $core, best of $repeat"
 
 # The rows: ours from the CSV (less its header), loanjs's as it reports them.
 rows="$(("$(taskset -c "$core" "$program" batch --schedule "$file" | wc -l) - 1"))"
 their_rows="$(node "$root/bench/loanjs-batch.js" "$loanjs" "$file" schedule 2>&1 >/dev/null)"
 
-measure "$program" batch --schedule "$file"
+measure_best "$program" batch --schedule "$file"
 ours_rows_per_s="$(rate "$rows" "$elapsed")"
 ours_schedule_s="$elapsed"
-measure node "$root/bench/loanjs-batch.js" "$loanjs" "$file" schedule
+measure_best node "$root/bench/loanjs-batch.js" "$loanjs" "$file" schedule
 their_rows_per_s="$(rate "$their_rows" "$elapsed")"
 r="$(ratio "$ours_rows_per_s" "$their_rows_per_s")"
 printf '  batch --schedule, CSV rows/s: ours %s (%s rows, %s s), loanjs %s (%s rows, %s s): %sx, target 10x: %s\n' \
   "$(millions "$ours_rows_per_s")" "$rows" "$ours_schedule_s" "$(millions "$their_rows_per_s")" \
   "$their_rows" "$elapsed" "$r" "$(verdict "$r" 10)"
 
-measure "$program" batch "$file"
+measure_best "$program" batch "$file"
 ours_loans_per_s="$(rate "$compared" "$elapsed")"
 ours_totals_s="$elapsed"
-measure node "$root/bench/loanjs-batch.js" "$loanjs" "$file" totals
+measure_best node "$root/bench/loanjs-batch.js" "$loanjs" "$file" totals
 their_loans_per_s="$(rate "$compared" "$elapsed")"
 r="$(ratio "$ours_loans_per_s" "$their_loans_per_s")"
 printf '  batch (totals), loans/s: ours %s (%s s), loanjs %s (%s s): %sx, target 5x: %s\n' \
