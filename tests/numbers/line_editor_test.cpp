@@ -14,9 +14,6 @@
 namespace qv::testing {
 namespace {
 
-constexpr char Backspace = 8;
-constexpr char Escape = 27;
-
 Text padded(const Text& text) { return text + Text(80 - text.size(), ' '); }
 
 class LineEditorTest : public ::testing::Test {
