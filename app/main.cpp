@@ -22,19 +22,29 @@ int runFullScreen() {
   }
 
   std::string whyNot;
-  const auto terminal = qv::PosixTerminal::open(whyNot);
+  auto terminal = qv::PosixTerminal::open(whyNot);
   if (!terminal) {
     std::fprintf(stderr, "quorvandelite: %s\n", whyNot.c_str());
     return 1;
   }
 
-  qv::Console console(*terminal);
-  try {
-    qv::runCalculator(console);
-  } catch (const qv::ProgramEnd&) {
-    // The calculator ends only this way.
+  qv::ProgramEnd end;
+  {
+    qv::Console console(*terminal);
+    try {
+      qv::runCalculator(console);
+    } catch (const qv::ProgramEnd& how) {
+      // The calculator ends only this way.
+      end = how;
+    }
+    terminal->finish(console.screen, end.cause == qv::EndCause::LeavingClear
+                                         ? qv::Handback::Cleared
+                                         : qv::Handback::BelowTheScreen);
   }
-  terminal->finish(console.screen);
+  // The modes and the signal handlers go back as they were found.
+  terminal.reset();
+  // Ended from outside: the caller sees the signal, as with any program.
+  if (end.cause == qv::EndCause::Signal) qv::endBySignal(end.signal);
   return 0;
 }
 

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Builds the program and its benchmarks in Release and prints every figure:
-# the real program on a pseudo-terminal (idle CPU, key echo, bytes per screen,
-# start-up), then the library benchmarks, then the batch command against
-# loanjs (bench/batch-bench.sh; BATCH_BENCH=quick or =off). A missed target is printed as MISS
-# and does not fail the script; only a failed build or a failed run does.
+# the real program on a pseudo-terminal (wake-ups and CPU at every wait, with
+# less on the same terminal for comparison; the bytes of each screen against
+# the cells it changed; key echo; start-up; how soon an end signal ends it),
+# then the library benchmarks, then the batch command against loanjs
+# (bench/batch-bench.sh; BATCH_BENCH=quick or off). A missed target is
+# printed as MISS and does not fail the script; only a failed build or a
+# failed run does.
 # Usage: bench/run-benchmarks.sh        (build directory: $BUILD, default build-bench)
 set -euo pipefail
 

@@ -27,7 +27,7 @@ ProgramState runScreen(Session& session, ProgramState screen) {
   }
   // Every way out clears the screen in the colours in force first.
   clearScreen(session.console.screen);
-  endProgram();
+  endProgram(EndCause::LeavingClear);
 }
 
 }  // namespace

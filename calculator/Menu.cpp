@@ -52,7 +52,7 @@ ProgramState showRestartPrompt(Session& s) {
   printText(s.console, " <R>estart  <D>os");
   endLine(screen);
   for (;;) {
-    s.state.promptKey = pollKey(s.console);
+    s.state.promptKey = waitForKeyText(s.console);
     const Text& key = s.state.promptKey;
     if (textsEqual(key, "R") || textsEqual(key, "r")) {
       // A start over from the very beginning: a new reset, then the title.

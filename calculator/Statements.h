@@ -31,11 +31,7 @@ inline Number inputNumber(Session& s, const Text& prompt) {
   return readNumber(s.console, s.numbers.input, prompt);
 }
 
-// Polls until any key comes, and gives it.
-inline Text waitForAnyKey(Session& s) {
-  Text key;
-  while (key.empty()) key = pollKey(s.console);
-  return key;
-}
+// Waits until any key comes, and gives it.
+inline Text waitForAnyKey(Session& s) { return waitForKeyText(s.console); }
 
 }  // namespace qv

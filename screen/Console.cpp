@@ -32,6 +32,17 @@ Text pollKey(Console& console) {
   return keyText(key);
 }
 
+Text waitForKeyText(Console& console) {
+  while (console.keys.empty()) {
+    presentScreen(console);
+    console.terminal.waitForKeys(console.keys, WaitMode::UntilKey, {});
+  }
+  checkBreak(console);
+  const Key key = console.keys.front();
+  console.keys.pop_front();
+  return keyText(key);
+}
+
 Key waitForKey(Console& console) {
   for (;;) {
     checkBreak(console);

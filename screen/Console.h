@@ -32,6 +32,11 @@ void printText(Console& console, const Text& text);
 // text when none is waiting. An empty poll takes PollWait on average.
 Text pollKey(Console& console);
 
+// The oldest waiting keystroke as text, waiting for one as long as it takes:
+// pollKey called until it gives a key, without the empty polls. As there, a
+// break is acted on when the key comes, and that key is dropped.
+Text waitForKeyText(Console& console);
+
 // The next keystroke, waiting as long as it takes; a break request is acted
 // on again and again while it waits.
 Key waitForKey(Console& console);

@@ -15,7 +15,7 @@ Text wholeNumberText(std::int64_t value) {
 
 }  // namespace
 
-void endProgram() { throw ProgramEnd{}; }
+void endProgram(EndCause cause) { throw ProgramEnd{cause}; }
 
 Text errorStopText(const RuntimeError& error) {
   return "Error" + wholeNumberText(static_cast<int>(error.number)) +

@@ -2,8 +2,11 @@
 // The end of the program and the error stop.
 //
 // The end of the program is an exception that only `main` (and the test
-// harness) catches: it unwinds every screen back to `main`, which restores the
-// terminal and exits with status 0.
+// harness) catches: it unwinds every screen back to `main`, which hands the
+// terminal back as the way out asks and exits with status 0, or, after an end
+// signal, by that signal.
+#include <cstdint>
+
 #include "screen/RuntimeError.h"
 #include "screen/Text.h"
 
@@ -11,11 +14,22 @@ namespace qv {
 
 struct TextScreen;
 
+// Why the program ends, as far as the terminal's hand-back and the exit
+// status are concerned.
+enum class EndCause : std::uint8_t {
+  Stop,          // the error stop, the break: the last screen stays
+  LeavingClear,  // the user's choice to leave, right after the screen was cleared
+  Signal,        // an end signal from outside (SIGTERM, a hang-up)
+};
+
 // Thrown by `endProgram`; deliberately not a std::exception so that no
 // generic handler swallows it.
-struct ProgramEnd {};
+struct ProgramEnd {
+  EndCause cause = EndCause::Stop;
+  int signal = 0;  // the end signal's number, with EndCause::Signal
+};
 
-[[noreturn]] void endProgram();
+[[noreturn]] void endProgram(EndCause cause = EndCause::Stop);
 
 // "Error 11  at pgm-ctr: 1628 ": each number with a blank before and after it.
 Text errorStopText(const RuntimeError& error);

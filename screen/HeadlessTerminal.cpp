@@ -34,7 +34,11 @@ HeadlessTerminal& HeadlessTerminal::hangUp() {
   return *this;
 }
 
-void HeadlessTerminal::present(const TextScreen&, bool cursorShown) { cursorShown_ = cursorShown; }
+void HeadlessTerminal::present(const TextScreen& screen, bool cursorShown) {
+  cursorShown_ = cursorShown;
+  for (const ScreenCell& cell : screen.cells[ScreenRows - 1])
+    if (cell.character != Blank) bottomRowShown_ = true;
+}
 
 // One wait takes one step of the script: a key, one idle wait, a break or
 // the hang-up.

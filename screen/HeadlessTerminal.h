@@ -33,6 +33,9 @@ class HeadlessTerminal final : public Terminal {
   // What a test may look at.
   int beepCount() const { return beepCount_; }
   bool cursorShownAtLastPresent() const { return cursorShown_; }
+  // Whether row 25 held anything but blanks at any present, so that a
+  // window of 24 rows would have missed something.
+  bool bottomRowEverShown() const { return bottomRowShown_; }
   bool scriptDone() const { return script_.empty(); }
 
   void present(const TextScreen& screen, bool cursorShown) override;
@@ -54,6 +57,7 @@ class HeadlessTerminal final : public Terminal {
   LocalTime now_{2026, 12, 22, 9, 30, 15, 0};
   int beepCount_ = 0;
   bool cursorShown_ = false;
+  bool bottomRowShown_ = false;
 };
 
 }  // namespace qv

@@ -13,6 +13,7 @@ namespace qv {
 
 enum class WaitMode {
   Poll,             // return after the timeout, or as soon as keys arrived
+  UntilKey,         // no timeout; return once keys arrived
   UntilKeyOrBreak,  // no timeout; also return when the break flag is raised
 };
 
@@ -25,10 +26,9 @@ class Terminal {
   virtual void present(const TextScreen& screen, bool cursorShown) = 0;
 
   // Waits for keystrokes and appends them to `keys`, oldest first. In Poll
-  // mode it returns after `timeout` on average, at once when keys arrive: one
-  // quiet wait may cover several polls, and the calls it covered return at
-  // once. Throws ProgramEnd when the system ends the program (SIGTERM,
-  // hang-up, the input gone).
+  // mode it returns by itself, with or without keys, and a run of empty
+  // polls takes about `timeout` each. Throws ProgramEnd when the system ends
+  // the program (SIGTERM, hang-up, the input gone).
   virtual void waitForKeys(KeyQueue& keys, WaitMode mode, std::chrono::milliseconds timeout) = 0;
 
   // Drops whatever was typed and not yet read.

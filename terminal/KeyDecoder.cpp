@@ -5,9 +5,6 @@
 #include "terminal/CodePage437.h"
 #include "screen/ScanCodes.h"
 
-// Last: term.h defines many short macros.
-#include <term.h>
-
 namespace qv {
 namespace {
 
@@ -179,7 +176,7 @@ Key singleByteKey(unsigned char b) {
   return characterKey(b);
 }
 
-// The key strings terminfo has for the current terminal, by capability name.
+// The key strings of a terminal description, by capability name.
 struct TerminfoKey {
   const char* name;
   PcKey key;
@@ -206,17 +203,6 @@ struct FunctionKeyBlock {
 constexpr FunctionKeyBlock FunctionKeyBlocks[] = {
     {1, Modifier::None}, {13, Modifier::Shift}, {25, Modifier::Ctrl}, {49, Modifier::Alt}};
 
-void addTerminfo(KeyTable& table, const char* capability, Key key) {
-  // tigetstr takes a non-const name in older ncurses.
-  const char* bytes = tigetstr(const_cast<char*>(capability));
-  if (bytes == nullptr || bytes == reinterpret_cast<const char*>(-1)) return;
-  // Only escape sequences: a single byte such as DEL for kdch1 would take
-  // Backspace away.
-  const std::string_view sequence(bytes);
-  if (sequence.size() < 2 || sequence[0] != Esc) return;
-  add(table, std::string(sequence), key);
-}
-
 }  // namespace
 
 KeyTable builtInKeyTable() {
@@ -237,24 +223,26 @@ KeyTable builtInKeyTable() {
   return table;
 }
 
-KeyTable terminfoKeyTable() {
-  KeyTable table;
-  for (const TerminfoKey& entry : TerminfoKeys) {
-    addTerminfo(table, entry.name, pcKey(entry.key, entry.modifier));
-  }
+std::vector<KeyCapability> keyCapabilities() {
+  std::vector<KeyCapability> capabilities;
+  for (const TerminfoKey& entry : TerminfoKeys)
+    capabilities.push_back({entry.name, pcKey(entry.key, entry.modifier)});
   for (const FunctionKeyBlock& block : FunctionKeyBlocks) {
     for (int i = 0; i < 12; ++i) {
-      const std::string name = "kf" + std::to_string(block.first + i);
-      addTerminfo(table, name.c_str(),
-                  pcKey(static_cast<PcKey>(static_cast<int>(PcKey::F1) + i), block.modifier));
+      capabilities.push_back(
+          {"kf" + std::to_string(block.first + i),
+           pcKey(static_cast<PcKey>(static_cast<int>(PcKey::F1) + i), block.modifier)});
     }
   }
-  addTerminfo(table, "kcbt", scanKey(ShiftTabScanCode));
-  return table;
+  capabilities.push_back({"kcbt", scanKey(ShiftTabScanCode)});
+  return capabilities;
 }
 
-KeyTable terminalKeyTable() {
-  KeyTable table = terminfoKeyTable();
+KeyTable terminalKeyTable(const KeyTable& described) {
+  KeyTable table;
+  for (const KeySequence& entry : described) {
+    if (entry.bytes.size() >= 2 && entry.bytes[0] == Esc) table.push_back(entry);
+  }
   KeyTable builtIn = builtInKeyTable();
   table.insert(table.end(), builtIn.begin(), builtIn.end());
   return table;

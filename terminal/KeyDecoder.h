@@ -25,15 +25,25 @@ struct KeySequence {
 };
 
 // The sequences to recognise: the terminal's own key strings first (from
-// terminfo), then the built-in xterm forms; on a clash the first one wins.
+// its description), then the built-in xterm forms; on a clash the first one
+// wins.
 using KeyTable = std::vector<KeySequence>;
 
 KeyTable builtInKeyTable();
-// The key strings terminfo gives for the current terminal (kcub1, kf1, ...);
-// call after setupterm. Empty when terminfo knows none.
-KeyTable terminfoKeyTable();
-// The table a real terminal uses: terminfoKeyTable() and then builtInKeyTable().
-KeyTable terminalKeyTable();
+
+// A key string that a terminal description may hold, by its terminfo name
+// (kcub1, kf1, ...), and the key it stands for.
+struct KeyCapability {
+  std::string name;
+  Key key;
+};
+// Every key string the decoder understands.
+std::vector<KeyCapability> keyCapabilities();
+
+// The table a real terminal uses: the sequences its description gives for
+// keyCapabilities() (only escape sequences: a single byte such as DEL would
+// take a key such as Backspace away), then builtInKeyTable().
+KeyTable terminalKeyTable(const KeyTable& described);
 
 class KeyDecoder {
  public:

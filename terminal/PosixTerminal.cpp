@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
@@ -22,25 +23,12 @@ namespace {
 constexpr int InputFd = STDIN_FILENO;
 constexpr int OutputFd = STDOUT_FILENO;
 
-TerminalCapabilities capabilitiesFromTerminfo() {
-  TerminalCapabilities caps;
-  caps.cursorAddress = terminfo::text("cup");
-  caps.exitAttributes = terminfo::text("sgr0");
-  caps.setForeground = terminfo::text("setaf");
-  caps.setBackground = terminfo::text("setab");
-  caps.bold = terminfo::text("bold");
-  caps.blink = terminfo::text("blink");
-  caps.cursorInvisible = terminfo::text("civis");
-  caps.cursorNormal = terminfo::text("cnorm");
-  caps.clearScreen = terminfo::text("clear");
-  caps.insertCharacter = terminfo::text("ich1");
-  caps.enterInsertMode = terminfo::text("smir");
-  caps.exitInsertMode = terminfo::text("rmir");
-  caps.colors = std::max(terminfo::number("colors"), 0);
-  caps.autoRightMargin = terminfo::flag("am");
-  caps.eatNewlineGlitch = terminfo::flag("xenl");
-  return caps;
-}
+// The title rewrites its clock after 1000 polls of a millisecond: one quiet
+// wait of a second covers them all, so the process wakes once a second there.
+constexpr int PollsPerWait = 1000;
+
+// How long the hand-back may wait for a terminal that takes no output.
+constexpr std::chrono::milliseconds HandbackLimit{50};
 
 bool localeIsUtf8() {
   std::setlocale(LC_CTYPE, "");
@@ -53,14 +41,6 @@ DecoderTime monotonicNow() {
       std::chrono::steady_clock::now().time_since_epoch());
 }
 
-// An empty poll costs one wake-up of the process, and on a virtual machine
-// the wake-up alone costs about 1 % of a core at 1000 polls a second. So a
-// poll that finds no key watches the input for this many poll times in one
-// wait, and the calls that the quiet time covered return at once without
-// looking again: the flow still sees one empty poll per poll time, and a key
-// still ends the wait the moment it arrives.
-constexpr int PollsPerWait = 10;
-
 // The whole milliseconds from `now` to `until` (both in whole milliseconds,
 // so a wait that is not yet over is at least 1).
 int millisecondsUntil(DecoderTime now, DecoderTime until) {
@@ -72,6 +52,15 @@ int millisecondsUntil(DecoderTime now, DecoderTime until) {
 static_assert(std::has_unique_object_representations_v<ScreenCell>);
 bool sameCells(const TextScreen& left, const TextScreen& right) {
   return std::memcmp(left.cells.data(), right.cells.data(), sizeof left.cells) == 0;
+}
+
+// A positive whole number from the environment, or 0.
+int environmentNumber(const char* name) {
+  const char* text = std::getenv(name);
+  if (text == nullptr || *text == '\0') return 0;
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  return *end == '\0' && value > 0 && value < 10000 ? static_cast<int>(value) : 0;
 }
 
 }  // namespace
@@ -98,8 +87,8 @@ std::unique_ptr<PosixTerminal> PosixTerminal::open(std::string& whyNot) {
     return nullptr;
   }
   Setup setup;
-  setup.capabilities = capabilitiesFromTerminfo();
-  if (setup.capabilities.cursorAddress.empty()) {
+  setup.capabilities = terminfo::capabilities();
+  if (!setup.capabilities.cursorAddress) {
     whyNot = std::string("the terminal type '") + term + "' cannot move the cursor";
     return nullptr;
   }
@@ -107,6 +96,8 @@ std::unique_ptr<PosixTerminal> PosixTerminal::open(std::string& whyNot) {
     whyNot = std::string("the terminal's modes cannot be read: ") + std::strerror(errno);
     return nullptr;
   }
+  // The program keeps the user's output modes.
+  if (expandsTabs(setup.userModes)) setup.capabilities.tabForward.clear();
   setup.bell = terminfo::text("bel");
   // Built from a char: g++ 12 warns falsely (-Wrestrict) on the literal.
   if (setup.bell.empty()) setup.bell = std::string(1, '\a');
@@ -120,9 +111,9 @@ std::unique_ptr<PosixTerminal> PosixTerminal::open(std::string& whyNot) {
   // The program cannot read what the terminal shows: the model starts as
   // blanks in 7 on 0 and the shadow as unknown, so the first frame paints
   // the whole model. Until then only the cursor goes.
-  terminal->output_ += terminal->capabilities_.cursorInvisible;
+  terminal->output_.append(terminal->capabilities_.cursorInvisible);
   terminal->shadow_.cursorVisibility = CursorVisibility::Hidden;
-  terminal->flush();
+  terminal->output_.writeSome();
   return terminal;
 }
 
@@ -130,60 +121,49 @@ PosixTerminal::PosixTerminal(Setup setup)
     : capabilities_(std::move(setup.capabilities)),
       bell_(std::move(setup.bell)),
       utf8_(setup.utf8),
-      keyTable_(terminalKeyTable()),
+      sizeFromEnvironment_{environmentNumber("LINES"), environmentNumber("COLUMNS")},
+      keyTable_(terminalKeyTable(terminfo::keySequences(keyCapabilities()))),
       decoder_(keyTable_, utf8_),
-      signals_(
-          InputFd, setup.userModes,
-          expandCapability(capabilities_.exitAttributes) + capabilities_.cursorNormal + "\r\n"),
+      output_(OutputFd),
+      signals_({InputFd, setup.userModes, output_.fd(), output_.sharesDescription(),
+                capabilities_.exitAttributes + capabilities_.cursorNormal + "\r\n"}),
       modes_(InputFd, setup.userModes) {
   size_ = querySize();
 }
 
 PosixTerminal::~PosixTerminal() {
   if (!finished_ && inForeground(InputFd)) {
-    output_ += capabilities_.exitAttributes;
-    output_ += capabilities_.cursorNormal;
-    flush();
+    output_.append(capabilities_.exitAttributes);
+    output_.append(capabilities_.cursorNormal);
+    output_.drain(HandbackLimit);
   }
   modes_.restore();
 }
 
-void PosixTerminal::finish(const TextScreen& screen) {
+void PosixTerminal::finish(const TextScreen& screen, Handback how) {
   finished_ = true;
   // Sent to the background and ended there: the screen is someone else's.
   if (!inForeground(InputFd)) return;
-  output_ += renderFinalFrame(screen, shadow_, target());
-  flush();
+  output_.append(renderFinalFrame(screen, shadow_, target(), how));
+  output_.drain(HandbackLimit);
 }
 
+// The window's size as the kernel knows it; where it does not, LINES and
+// COLUMNS, then the terminal type's own size, then 80 x 25.
 TerminalSize PosixTerminal::querySize() const {
   winsize window{};
   if (ioctl(OutputFd, TIOCGWINSZ, &window) == 0 && window.ws_row > 0 && window.ws_col > 0)
     return {window.ws_row, window.ws_col};
-  const int rows = terminfo::number("lines");
-  const int columns = terminfo::number("cols");
-  if (rows > 0 && columns > 0) return {rows, columns};
-  return {};
-}
-
-void PosixTerminal::flush() {
-  std::size_t done = 0;
-  while (!outputGone_ && done < output_.size()) {
-    const ssize_t written = write(OutputFd, output_.data() + done, output_.size() - done);
-    if (written > 0) {
-      done += static_cast<std::size_t>(written);
-    } else if (written < 0 && errno == EINTR) {
-      continue;
-    } else if (written < 0 && errno == EAGAIN) {
-      // Output was left non-blocking by someone else: wait until it drains.
-      pollfd out{OutputFd, POLLOUT, 0};
-      if (poll(&out, 1, 1000) <= 0) outputGone_ = true;
-    } else {
-      // The terminal is gone (EIO after a hang-up): stop writing to it.
-      outputGone_ = true;
-    }
-  }
-  output_.clear();
+  TerminalSize size;
+  if (sizeFromEnvironment_.rows > 0)
+    size.rows = sizeFromEnvironment_.rows;
+  else if (terminfo::number("lines") > 0)
+    size.rows = terminfo::number("lines");
+  if (sizeFromEnvironment_.columns > 0)
+    size.columns = sizeFromEnvironment_.columns;
+  else if (terminfo::number("cols") > 0)
+    size.columns = terminfo::number("cols");
+  return size;
 }
 
 void PosixTerminal::present(const TextScreen& screen, bool cursorShown) {
@@ -191,25 +171,35 @@ void PosixTerminal::present(const TextScreen& screen, bool cursorShown) {
                     screen.cursorRow == lastModel_.cursorRow &&
                     screen.cursorColumn == lastModel_.cursorColumn &&
                     screen.currentColors.border == lastModel_.currentColors.border;
-  if (same && shadow_.size == size_) return;
-  lastModel_ = screen;
-  lastCursorShown_ = cursorShown;
-  output_ += renderFrame(screen, cursorShown, shadow_, target());
-  flush();
+  if (!same) {
+    lastModel_ = screen;
+    lastCursorShown_ = cursorShown;
+    frameDue_ = true;
+  }
+  paint();
+}
+
+// Once the terminal has taken everything sent before, the frame that is due
+// goes out; until then the model may change again, and the frame painted is
+// the newest.
+void PosixTerminal::paint() {
+  if (!output_.writeSome() || !frameDue_) return;
+  frameDue_ = false;
+  output_.append(renderFrame(lastModel_, lastCursorShown_, shadow_, target()));
+  output_.writeSome();
 }
 
 void PosixTerminal::repaint() {
   size_ = querySize();
   shadow_.forget();
+  frameDue_ = true;
   // Continued in the background: paint when it comes back to the front.
-  if (!inForeground(InputFd)) return;
-  output_ += renderFrame(lastModel_, lastCursorShown_, shadow_, target());
-  flush();
+  if (inForeground(InputFd)) paint();
 }
 
 void PosixTerminal::suspend() {
-  output_ += renderFinalFrame(lastModel_, shadow_, target());
-  flush();
+  output_.append(renderFinalFrame(lastModel_, shadow_, target(), Handback::BelowTheScreen));
+  output_.drain(HandbackLimit);
   modes_.restore();
   signals_.stopProcess();
   modes_.apply();
@@ -217,7 +207,7 @@ void PosixTerminal::suspend() {
 
 void PosixTerminal::handleSignals() {
   const PendingSignals pending = signals_.take();
-  if (pending.endRequested) endProgram();
+  if (pending.endSignal != 0) throw ProgramEnd{EndCause::Signal, pending.endSignal};
   if (pending.suspendRequested) {
     suspend();
   } else if (pending.continued) {
@@ -228,10 +218,9 @@ void PosixTerminal::handleSignals() {
   if (pending.suspendRequested || pending.continued || pending.resized) repaint();
 }
 
-void PosixTerminal::loseInput() {
-  inputGone_ = true;
-  endProgram();
-}
+// The terminal has hung up (the input reads nothing any more): the end a
+// hang-up signal makes, whichever of the two is noticed first.
+void PosixTerminal::loseInput() { throw ProgramEnd{EndCause::Signal, SIGHUP}; }
 
 void PosixTerminal::readInput(KeyQueue& keys) {
   char buffer[4096];
@@ -245,9 +234,52 @@ void PosixTerminal::readInput(KeyQueue& keys) {
   loseInput();
 }
 
+// One wait for input, a signal, or room for the output that waits (which is
+// then written); the signals are acted on here. True when input is there.
+bool PosixTerminal::watch(int timeoutMs) {
+  const bool writing = output_.pending();
+  pollfd fds[3] = {{InputFd, POLLIN, 0}, {signals_.wakeFd(), POLLIN, 0}, {output_.fd(), POLLOUT, 0}};
+  if (poll(fds, writing ? 3 : 2, timeoutMs) < 0) {
+    if (errno == EINTR || errno == EAGAIN) return false;
+    loseInput();
+  }
+  // The wake pipe is readable whenever a signal is pending, so a wait with
+  // no signal costs no read of it.
+  if (fds[1].revents & POLLIN) handleSignals();
+  if (writing && fds[2].revents != 0) paint();
+  if (fds[0].revents & POLLIN) return true;
+  if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) loseInput();
+  return false;
+}
+
+// Only the notice shows, so the program must not act on keys it cannot show
+// the answer to: it waits here until the window is big enough again.
+void PosixTerminal::holdWhileTooSmall(KeyQueue& keys) {
+  if (!tooSmall(size_)) return;
+  quietPolls_ = 0;
+  decoder_ = KeyDecoder(keyTable_, utf8_);
+  while (tooSmall(size_)) {
+    if (BreakFlag::take()) {
+      // As checkBreak does: no key waits on, and the program ends.
+      keys.clear();
+      discardInput();
+      endProgram();
+    }
+    paint();
+    if (!watch(-1)) continue;
+    char buffer[4096];
+    const ssize_t count = read(InputFd, buffer, sizeof buffer);
+    if (count > 0)
+      beep();
+    else if (count == 0 || (errno != EINTR && errno != EAGAIN))
+      loseInput();
+  }
+  decoder_ = KeyDecoder(keyTable_, utf8_);
+}
+
 void PosixTerminal::waitForKeys(KeyQueue& keys, WaitMode mode, std::chrono::milliseconds timeout) {
-  flush();
-  if (inputGone_) endProgram();
+  holdWhileTooSmall(keys);
+  paint();
   if (mode == WaitMode::Poll && quietPolls_ > 0) {
     --quietPolls_;
     return;
@@ -257,10 +289,18 @@ void PosixTerminal::waitForKeys(KeyQueue& keys, WaitMode mode, std::chrono::mill
   const DecoderTime start = monotonicNow();
   const int pollsInWait = mode == WaitMode::Poll && timeout.count() > 0 ? PollsPerWait : 1;
   const DecoderTime limit = start + timeout * pollsInWait;
+  // The polls that the time waited so far stood for, this call included.
+  auto coveredPolls = [&](DecoderTime now) {
+    if (timeout.count() <= 0) return 1;
+    return std::clamp(static_cast<int>((now - start) / timeout), 1, pollsInWait);
+  };
   for (;;) {
-    if (keys.size() > before) return;
-    if (mode == WaitMode::UntilKeyOrBreak && BreakFlag::isRaised()) return;
     DecoderTime now = monotonicNow();
+    if (keys.size() > before) {
+      if (mode == WaitMode::Poll) quietPolls_ = coveredPolls(now) - 1;
+      return;
+    }
+    if (mode == WaitMode::UntilKeyOrBreak && BreakFlag::isRaised()) return;
     const std::optional<DecoderTime> deadline = decoder_.deadline();
     if (deadline && now >= *deadline) {
       decoder_.tick(now, keys);
@@ -268,8 +308,7 @@ void PosixTerminal::waitForKeys(KeyQueue& keys, WaitMode mode, std::chrono::mill
     }
     if (mode == WaitMode::Poll && now >= limit) {
       // This call was one of the polls the wait covered; the others follow.
-      const auto covered = static_cast<int>((now - start) / timeout);
-      quietPolls_ = std::clamp(covered, 1, pollsInWait) - 1;
+      quietPolls_ = coveredPolls(now) - 1;
       return;
     }
 
@@ -279,19 +318,12 @@ void PosixTerminal::waitForKeys(KeyQueue& keys, WaitMode mode, std::chrono::mill
       const int untilDeadline = millisecondsUntil(now, *deadline);
       waitMs = waitMs < 0 ? untilDeadline : std::min(waitMs, untilDeadline);
     }
-    pollfd fds[2] = {{InputFd, POLLIN, 0}, {signals_.wakeFd(), POLLIN, 0}};
-    const int ready = poll(fds, 2, waitMs);
-    if (ready < 0) {
-      if (errno == EINTR || errno == EAGAIN) continue;
-      loseInput();
+    if (watch(waitMs)) readInput(keys);
+    // A resize to a window too small holds the program right here.
+    if (tooSmall(size_)) {
+      holdWhileTooSmall(keys);
+      if (mode == WaitMode::Poll) return;
     }
-    // The wake pipe is readable whenever a signal is pending, so a wait with
-    // no signal costs no read of it.
-    if (fds[1].revents & POLLIN) handleSignals();
-    if (fds[0].revents & POLLIN)
-      readInput(keys);
-    else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))
-      loseInput();
   }
 }
 
@@ -300,9 +332,11 @@ void PosixTerminal::discardInput() {
   decoder_ = KeyDecoder(keyTable_, utf8_);
 }
 
+// A bell the terminal cannot take now would only ring late.
 void PosixTerminal::beep() {
-  output_ += bell_;
-  flush();
+  if (output_.pending()) return;
+  output_.append(bell_);
+  output_.writeSome();
 }
 
 LocalTime PosixTerminal::localTime() { return systemLocalTime(); }

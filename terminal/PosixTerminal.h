@@ -7,10 +7,11 @@
 #include <optional>
 #include <string>
 
+#include "screen/Terminal.h"
 #include "terminal/KeyDecoder.h"
 #include "terminal/Renderer.h"
-#include "screen/Terminal.h"
 #include "terminal/TerminalModes.h"
+#include "terminal/TerminalOutput.h"
 #include "terminal/TerminalSignals.h"
 
 namespace qv {
@@ -25,46 +26,56 @@ class PosixTerminal final : public Terminal {
   PosixTerminal(const PosixTerminal&) = delete;
   PosixTerminal& operator=(const PosixTerminal&) = delete;
 
+  // Output never waits for the terminal: a frame the terminal cannot take
+  // yet is painted, as the model then stands, once it has room.
   void present(const TextScreen& screen, bool cursorShown) override;
+  // A Poll wait that finds no key watches the input for many poll times at
+  // once, and the calls that the quiet time covered return at once without
+  // looking again: the flow still sees one empty poll per poll time, and a
+  // key still ends the wait the moment it arrives. While the window is too
+  // small for the screen no wait returns: typed keys are dropped with the
+  // bell, and Ctrl+C ends the program at once.
   void waitForKeys(KeyQueue& keys, WaitMode mode, std::chrono::milliseconds timeout) override;
   void discardInput() override;
   void beep() override;
   LocalTime localTime() override;
 
-  // The program's last picture: the model stays, the border goes back to the
-  // terminal's colours, attributes are reset and the cursor is shown at the
-  // model's cursor. The modes are put back when the object ends.
-  void finish(const TextScreen& screen);
+  // The program's last picture, as `how` asks (see renderFinalFrame). The
+  // modes are put back when the object ends. Best effort: a terminal that
+  // takes no output is given a few milliseconds, not more.
+  void finish(const TextScreen& screen, Handback how);
 
  private:
   struct Setup;
   explicit PosixTerminal(Setup setup);
 
   RenderTarget target() const { return {size_, capabilities_, utf8_}; }
-  void flush();
+  void paint();
   void repaint();
+  bool watch(int timeoutMs);
   void handleSignals();
   void suspend();
   void readInput(KeyQueue& keys);
+  void holdWhileTooSmall(KeyQueue& keys);
   [[noreturn]] void loseInput();
   TerminalSize querySize() const;
 
   TerminalCapabilities capabilities_;
   std::string bell_;
   bool utf8_;
+  TerminalSize sizeFromEnvironment_;
   TerminalSize size_;
   KeyTable keyTable_;
   KeyDecoder decoder_;
+  TerminalOutput output_;
   TerminalSignals signals_;
   TerminalModes modes_;
 
   TerminalShadow shadow_;
   TextScreen lastModel_;
   bool lastCursorShown_ = false;
-  int quietPolls_ = 0;  // empty polls already waited out by the last Poll wait
-  std::string output_;
-  bool inputGone_ = false;
-  bool outputGone_ = false;
+  bool frameDue_ = false;  // the model changed since the last frame was painted
+  int quietPolls_ = 0;     // empty polls already waited out by the last Poll wait
   bool finished_ = false;
 };
 

@@ -1,67 +1,34 @@
 #include "terminal/Renderer.h"
 
 #include <algorithm>
+#include <array>
 
-#include "terminal/CodePage437.h"
-#include "terminal/Terminfo.h"
+#include "terminal/FrameWriter.h"
 
 namespace qv {
 namespace {
 
-// PC colour 1 is blue, terminal colour 1 is red: bits 0 and 2 trade places.
-constexpr int terminalColorOf(int pcColor) {
-  return (pcColor & 2) | ((pcColor & 1) << 2) | ((pcColor & 4) >> 2);
-}
-static_assert(terminalColorOf(1) == 4 && terminalColorOf(4) == 1 && terminalColorOf(3) == 6);
+using Cells = std::vector<ShownCell>;
 
-// Unchanged cells between two changed ones are written over again when the
-// gap is shorter than a cursor move would be.
-constexpr int MaxBridgedCells = 3;
+// The model rows a window shows: all 25, or rows 1-24 in a window of 24.
+int shownRows(TerminalSize size) { return std::min(size.rows, ScreenRows); }
 
-// The SGR parts of one PC attribute on a given terminal.
-struct Rendition {
-  int foreground = 7;
-  int background = 0;
-  bool bold = false;
-  bool blink = false;
-};
-
-Rendition renditionOf(ShownAttribute attribute, const TerminalCapabilities& caps) {
-  const auto pc = static_cast<std::uint8_t>(attribute);
-  const int foreground = foregroundOf(pc);
-  const bool bright = foreground >= 8;
-  Rendition r;
-  r.foreground = terminalColorOf(foreground & 7);
-  if (caps.colors >= 16)
-    r.foreground += bright ? 8 : 0;
-  else
-    r.bold = bright && !caps.bold.empty();
-  r.background = terminalColorOf(backgroundOf(pc));
-  r.blink = blinksIn(pc) && !caps.blink.empty();
-  return r;
-}
-
-std::string glyphOf(std::uint8_t code, bool utf8) {
-  if (code == 0) return " ";
-  if (utf8) return std::string(utf8Glyph(code));
-  return std::string(1, asciiGlyph(code));
-}
-
-bool tooSmall(TerminalSize size) { return size.rows < ScreenRows || size.columns < ScreenColumns; }
-
-// Where the 80 x 25 area starts on the terminal: centred.
+// Where the shown area starts on the terminal: centred.
 CursorPlace areaOrigin(TerminalSize size) {
-  return {(size.rows - ScreenRows) / 2, (size.columns - ScreenColumns) / 2};
+  return {(size.rows - shownRows(size)) / 2, (size.columns - ScreenColumns) / 2};
+}
+
+ShownAttribute borderColorsOf(const TextScreen& screen) {
+  // The border shows as a background, like the cells' own backgrounds: 0-7.
+  return static_cast<ShownAttribute>(((screen.currentColors.border % 8u) << 4) | 0x07u);
 }
 
 // What every terminal cell should show: the model in the centred area, and
 // around it blanks in `borderColors`.
-std::vector<ShownCell> wantedCells(const TextScreen& screen, TerminalSize size,
-                                   ShownAttribute borderColors) {
-  std::vector<ShownCell> cells(static_cast<std::size_t>(size.rows) * size.columns,
-                               ShownCell{32, borderColors});
+Cells wantedCells(const TextScreen& screen, TerminalSize size, ShownAttribute borderColors) {
+  Cells cells(static_cast<std::size_t>(size.rows) * size.columns, ShownCell{Blank, borderColors});
   const CursorPlace origin = areaOrigin(size);
-  for (int row = 0; row < ScreenRows; ++row) {
+  for (int row = 0; row < shownRows(size); ++row) {
     for (int column = 0; column < ScreenColumns; ++column) {
       const ScreenCell& cell = screen.cells[row][column];
       cells[static_cast<std::size_t>(origin.row + row) * size.columns + origin.column + column] =
@@ -71,188 +38,194 @@ std::vector<ShownCell> wantedCells(const TextScreen& screen, TerminalSize size,
   return cells;
 }
 
-ShownAttribute borderColorsOf(const TextScreen& screen) {
-  // The border shows as a background, like the cells' own backgrounds: 0-7.
-  return static_cast<ShownAttribute>(((screen.currentColors.border % 8u) << 4) | 0x07u);
+// The notice on blanks in the terminal's own colours, from the top left.
+Cells noticeCells(TerminalSize size) {
+  Cells cells(static_cast<std::size_t>(size.rows) * size.columns, ShownCell{Blank, DefaultColors});
+  const std::vector<std::string> lines = smallTerminalNotice(size);
+  for (int row = 0; row < std::min(size.rows, static_cast<int>(lines.size())); ++row) {
+    for (std::size_t column = 0; column < lines[row].size(); ++column)
+      cells[static_cast<std::size_t>(row) * size.columns + column] =
+          ShownCell{static_cast<std::uint8_t>(lines[row][column]), DefaultColors};
+  }
+  return cells;
 }
 
-// Writes into one frame's bytes and keeps the shadow in step with them.
-class FrameWriter {
+Cells wantedFor(const TextScreen& screen, TerminalSize size, ShownAttribute borderColors) {
+  return tooSmall(size) ? noticeCells(size) : wantedCells(screen, size, borderColors);
+}
+
+// Writes one frame's rows, choosing per row and per run of cells the
+// shortest of the ways the terminal offers; the shadow ends up matching the
+// wanted cells whichever way is taken.
+class RowPainter {
  public:
-  FrameWriter(TerminalShadow& shadow, const RenderTarget& target)
-      : shadow_(shadow), caps_(target.capabilities), utf8_(target.utf8), size_(target.size) {}
+  RowPainter(FrameWriter& writer, const Cells& wanted, TerminalSize size)
+      : w_(writer), wanted_(wanted), size_(size) {}
 
-  std::string take() { return std::move(out_); }
-
-  void moveTo(int row, int column) {
-    if (shadow_.cursor == CursorPlace{row, column}) return;
-    out_ += expandCapability(caps_.cursorAddress, row, column);
-    shadow_.cursor = {row, column};
-  }
-
-  void setColors(ShownAttribute wanted) {
-    ShownAttribute& current = shadow_.attributes;
-    if (wanted == current) return;
-    if (caps_.exitAttributes.empty()) {
-      // Nothing can be switched off again, so nothing is switched on.
-      current = wanted;
-      return;
-    }
-    if (wanted == DefaultColors) {
-      out_ += caps_.exitAttributes;
-      current = DefaultColors;
-      return;
-    }
-    const Rendition to = renditionOf(wanted, caps_);
-    bool fromScratch = current == UnknownColors || current == DefaultColors;
-    Rendition from;
-    if (!fromScratch) {
-      from = renditionOf(current, caps_);
-      // Bold and blink are switched off only by resetting everything.
-      fromScratch = (from.bold && !to.bold) || (from.blink && !to.blink);
-    }
-    if (fromScratch && current != DefaultColors) out_ += caps_.exitAttributes;
-    if (fromScratch || from.foreground != to.foreground)
-      out_ += expandCapability(caps_.setForeground, to.foreground);
-    if (fromScratch || from.background != to.background)
-      out_ += expandCapability(caps_.setBackground, to.background);
-    if (to.bold && (fromScratch || !from.bold)) out_ += caps_.bold;
-    if (to.blink && (fromScratch || !from.blink)) out_ += caps_.blink;
-    current = wanted;
-  }
-
-  void setCursorVisible(bool visible) {
-    const CursorVisibility wanted = visible ? CursorVisibility::Shown : CursorVisibility::Hidden;
-    if (shadow_.cursorVisibility == wanted) return;
-    out_ += visible ? caps_.cursorNormal : caps_.cursorInvisible;
-    shadow_.cursorVisibility = wanted;
-  }
-
-  // Writes the cell at (row, column), moving there first when needed. The
-  // bottom-right cell is written plainly where the terminal defers the wrap
-  // (xenl, as xterm does) or does not wrap at all; otherwise it needs the
-  // insert trick of writeLastCell.
-  void writeCell(int row, int column, ShownCell cell) {
-    if (row == size_.rows - 1 && column == size_.columns - 1 && caps_.autoRightMargin &&
-        !caps_.eatNewlineGlitch) {
-      writeLastCell(row, column, cell);
-      return;
-    }
-    moveTo(row, column);
-    put(cell);
-    shadowCell(row, column) = cell;
-    // After the last column the terminal either waits to wrap (xterm's
-    // deferred wrap, terminfo xenl) or has wrapped: no position to rely on.
-    shadow_.cursor = column + 1 < size_.columns ? CursorPlace{row, column + 1} : CursorPlace{};
-  }
-
-  // Text at the cursor in the terminal's default colours (the notice).
-  void writePlain(const std::string& text) {
-    setColors(DefaultColors);
-    out_ += text;
-    shadow_.cursor = {};
-  }
-
-  void append(const std::string& bytes) { out_ += bytes; }
-
-  ShownCell& shadowCell(int row, int column) {
-    return shadow_.cells[static_cast<std::size_t>(row) * size_.columns + column];
+  void paintAll() {
+    for (int row = 0; row < size_.rows; ++row) paintRow(row);
   }
 
  private:
-  void put(ShownCell cell) {
-    setColors(cell.attribute);
-    out_ += glyphOf(cell.character, utf8_);
+  const ShownCell& want(int row, int column) const {
+    return wanted_[static_cast<std::size_t>(row) * size_.columns + column];
+  }
+  bool changed(int row, int column) const {
+    return !w_.looksSame(w_.shadowCell(row, column), want(row, column));
+  }
+  int nextChanged(int row, int from, int to) const {
+    for (int column = from; column < to; ++column)
+      if (changed(row, column)) return column;
+    return -1;
   }
 
-  // On a terminal that wraps (and scrolls) as soon as the bottom-right cell
-  // is written, that cell is written one column to the left and pushed into
-  // place by inserting its neighbour in front of it. Without a way to insert
-  // the cell is left as it is.
-  void writeLastCell(int row, int column, ShownCell cell) {
-    const bool canInsert = !caps_.insertCharacter.empty() ||
-                           (!caps_.enterInsertMode.empty() && !caps_.exitInsertMode.empty());
-    if (column >= 1 && canInsert) {
-      const ShownCell neighbour = shadowCell(row, column - 1).attribute == UnknownColors
-                                      ? ShownCell{32, cell.attribute}
-                                      : shadowCell(row, column - 1);
-      moveTo(row, column - 1);
-      put(cell);
-      shadow_.cursor = {};
-      moveTo(row, column - 1);
-      if (!caps_.insertCharacter.empty()) {
-        out_ += caps_.insertCharacter;
-        put(neighbour);
-      } else {
-        setColors(neighbour.attribute);
-        out_ += caps_.enterInsertMode;
-        out_ += glyphOf(neighbour.character, utf8_);
-        out_ += caps_.exitInsertMode;
-      }
-      shadowCell(row, column - 1) = neighbour;
-      shadow_.cursor = {row, column};
+  // Plainly, then with the tail blanked by el; the shorter is kept.
+  void paintRow(int row) {
+    if (nextChanged(row, 0, size_.columns) < 0) return;
+    const int tail = erasableTail(row);
+    const int first = tail < 0 ? -1 : nextChanged(row, tail, size_.columns);
+    const RowSnapshot before = w_.snapshot(row);
+    paintSpans(row, 0, size_.columns);
+    if (first < 0) return;
+    const std::size_t plain = w_.size() - before.outputSize;
+    w_.restore(row, before);
+    paintSpans(row, 0, first);
+    w_.eraseToLineEnd(row, first, want(row, first).attribute);
+    if (w_.size() - before.outputSize < plain) return;
+    w_.restore(row, before);
+    paintSpans(row, 0, size_.columns);
+  }
+
+  // Where the row's last stretch of blanks in one background starts, when
+  // el can make it; -1 otherwise.
+  int erasableTail(int row) const {
+    if (!w_.canEraseToLineEnd()) return -1;
+    const ShownCell& last = want(row, size_.columns - 1);
+    if (!w_.isBlank(last) || !w_.canErase(last.attribute)) return -1;
+    int start = size_.columns - 1;
+    while (start > 0 && w_.isBlank(want(row, start - 1)) &&
+           w_.looksSame(last, want(row, start - 1)))
+      --start;
+    return start;
+  }
+
+  void paintSpans(int row, int from, int to) {
+    for (int start = nextChanged(row, from, to); start >= 0;) {
+      const int end = spanEnd(row, start, to);
+      for (int column = spanBegin(row, from, start); column <= end;)
+        column += paintRun(row, column, end);
+      start = nextChanged(row, end + 1, to);
     }
-    shadowCell(row, column) = cell;
   }
 
-  TerminalShadow& shadow_;
-  const TerminalCapabilities& caps_;
-  bool utf8_;
+  // Where to begin writing a span whose first change is at `start`: a few
+  // unchanged cells before it are written over when moving to them and
+  // writing them is shorter than moving to `start` (the first blanks of a
+  // row after a new line, say).
+  int spanBegin(int row, int from, int start) const {
+    constexpr int MostCellsBefore = 8;
+    const CursorPlace cursor = w_.cursor();
+    int best = start;
+    std::size_t bestCost = w_.moveBytes(cursor, row, start).size();
+    std::size_t rewrite = 0;
+    for (int begin = start - 1; begin >= from && start - begin <= MostCellsBefore; --begin) {
+      const ShownCell& cell = want(row, begin);
+      if (!w_.penWrites(cell)) break;
+      rewrite += w_.glyph(cell.character).size();
+      const std::size_t cost = w_.moveBytes(cursor, row, begin).size() + rewrite;
+      if (cost < bestCost) {
+        best = begin;
+        bestCost = cost;
+      }
+    }
+    return best;
+  }
+
+  // A span runs from a changed cell over the changed cells after it, and
+  // over a gap of unchanged ones when writing them over again is no dearer
+  // than moving past them (and needs no change of colours).
+  int spanEnd(int row, int start, int to) const {
+    int end = start;
+    for (;;) {
+      const int next = nextChanged(row, end + 1, to);
+      if (next < 0) return end;
+      if (next > end + 1) {
+        const ShownCell& pen = want(row, end);
+        std::size_t rewrite = 0;
+        for (int column = end + 1; column < next; ++column) {
+          const ShownCell& gap = want(row, column);
+          const bool sameColors =
+              w_.isBlank(gap) ? w_.looksSame(ShownCell{Blank, pen.attribute}, gap)
+                              : w_.looksSame(ShownCell{gap.character, pen.attribute}, gap);
+          if (!sameColors) return end;
+          rewrite += w_.glyph(gap.character).size();
+        }
+        if (rewrite > w_.moveBytes({row, end + 1}, row, next).size()) return end;
+      }
+      end = next;
+    }
+  }
+
+  // Writes the cells from `column` that look alike, up to `end`, in one of
+  // three ways: one by one, by rep, or (blanks) by ech. Returns how many.
+  int paintRun(int row, int column, int end) {
+    const ShownCell& cell = want(row, column);
+    int count = 1;
+    while (column + count <= end && w_.looksSame(cell, want(row, column + count))) ++count;
+    const bool lastCell = row == size_.rows - 1 && column + count == size_.columns;
+    const std::size_t glyphBytes = w_.glyph(cell.character).size();
+    std::size_t plain = glyphBytes * count;
+    std::size_t repeated = plain;
+    std::size_t erased = plain;
+    if (count > 1 && w_.canRepeat() && !(lastCell && w_.lastCellNeedsCare()))
+      repeated = glyphBytes + w_.repeatBytes(count - 1);
+    if (count > 1 && w_.isBlank(cell) && w_.canErase(cell.attribute) && w_.canEraseCharacters()) {
+      erased = w_.eraseBytes(count);
+      if (column + count <= end) erased += w_.moveBytes({row, column}, row, column + count).size();
+    }
+    if (repeated < plain && repeated <= erased) {
+      w_.repeatCell(row, column, cell, count);
+    } else if (erased < plain) {
+      w_.eraseCells(row, column, cell.attribute, count);
+    } else {
+      for (int c = column; c < column + count; ++c) w_.writeCell(row, c, want(row, c));
+    }
+    return count;
+  }
+
+  FrameWriter& w_;
+  const Cells& wanted_;
   TerminalSize size_;
-  std::string out_;
 };
 
-// The end of the run of cells to write from `start`: it takes in short gaps
-// of unchanged cells in the same colours as the cell before them.
-int runEnd(const std::vector<ShownCell>& wanted, FrameWriter& writer, int row, int start,
-           int columns) {
-  auto changed = [&](int column) {
-    return writer.shadowCell(row, column) !=
-           wanted[static_cast<std::size_t>(row) * columns + column];
-  };
-  int end = start;  // last changed column of the run
-  int column = start + 1;
-  while (column < columns) {
-    if (changed(column)) {
-      end = column++;
-      continue;
-    }
-    int gapEnd = column;
-    const ShownAttribute before = wanted[static_cast<std::size_t>(row) * columns + end].attribute;
-    while (gapEnd < columns && !changed(gapEnd) && gapEnd - column < MaxBridgedCells &&
-           wanted[static_cast<std::size_t>(row) * columns + gapEnd].attribute == before)
-      ++gapEnd;
-    if (gapEnd < columns && changed(gapEnd) && gapEnd - column <= MaxBridgedCells) {
-      column = gapEnd;
-      continue;
-    }
-    break;
-  }
-  return end;
+// The cells that differ from what the terminal shows.
+std::size_t changedCells(const FrameWriter& writer, const Cells& wanted, TerminalSize size) {
+  std::size_t count = 0;
+  for (int row = 0; row < size.rows; ++row)
+    for (int column = 0; column < size.columns; ++column)
+      if (!writer.looksSame(writer.shadowCell(row, column),
+                            wanted[static_cast<std::size_t>(row) * size.columns + column]))
+        ++count;
+  return count;
 }
 
-void writeChangedCells(const std::vector<ShownCell>& wanted, FrameWriter& writer,
-                       TerminalSize size) {
-  for (int row = 0; row < size.rows; ++row) {
-    int column = 0;
-    while (column < size.columns) {
-      const ShownCell& cell = wanted[static_cast<std::size_t>(row) * size.columns + column];
-      if (writer.shadowCell(row, column) == cell) {
-        ++column;
-        continue;
-      }
-      const int end = runEnd(wanted, writer, row, column, size.columns);
-      for (int c = column; c <= end; ++c)
-        writer.writeCell(row, c, wanted[static_cast<std::size_t>(row) * size.columns + c]);
-      column = end + 1;
-    }
+// The blank attribute most of the wanted cells could be cleared to.
+ShownAttribute commonestBlank(const FrameWriter& writer, const Cells& wanted) {
+  std::array<std::size_t, 9> counts{};  // background 0-7, 8 for the default
+  std::array<ShownAttribute, 9> attributes{};
+  for (const ShownCell& cell : wanted) {
+    if (!writer.isBlank(cell) || !writer.canErase(cell.attribute)) continue;
+    const std::size_t index = cell.attribute == DefaultColors ? 8 : backgroundOf(cell.attribute);
+    if (counts[index]++ == 0) attributes[index] = cell.attribute;
   }
+  const auto most = std::max_element(counts.begin(), counts.end());
+  return *most == 0 ? DefaultColors : attributes[static_cast<std::size_t>(most - counts.begin())];
 }
 
-// Makes the shadow describe a terminal of `size` showing cells; after a
-// change of size or the notice nothing of it is known any more.
+// Makes the shadow describe a terminal of `size`; after a change of size
+// nothing of it is known any more.
 void fitShadow(TerminalShadow& shadow, TerminalSize size) {
-  if (shadow.size == size && !shadow.noticeShown &&
+  if (shadow.size == size &&
       shadow.cells.size() == static_cast<std::size_t>(size.rows) * size.columns)
     return;
   shadow.forget();
@@ -260,119 +233,140 @@ void fitShadow(TerminalShadow& shadow, TerminalSize size) {
   shadow.cells.assign(static_cast<std::size_t>(size.rows) * size.columns, ShownCell{});
 }
 
-std::string renderNotice(TerminalShadow& shadow, const RenderTarget& target) {
-  FrameWriter writer(shadow, target);
-  writer.setCursorVisible(false);
-  if (shadow.noticeShown && shadow.size == target.size) return writer.take();
-  writer.setColors(DefaultColors);
-  writer.append(expandCapability(target.capabilities.clearScreen));
-  shadow.cursor = {};
-  writer.moveTo(0, 0);
-  std::string notice = smallTerminalNotice(target.size);
-  // Never as far as the last column, so that it cannot wrap or scroll.
-  if (static_cast<int>(notice.size()) >= target.size.columns)
-    notice.resize(static_cast<std::size_t>(std::max(target.size.columns - 1, 0)));
-  writer.writePlain(notice);
-  shadow.cells.clear();
-  shadow.size = target.size;
-  shadow.noticeShown = true;
-  return writer.take();
+// Brings the terminal's cells to `wanted`: row by row, or, when most of it
+// changes, after clearing it to the commonest blank, whichever is shorter.
+std::string paintCells(const Cells& wanted, TerminalShadow& shadow, const RenderTarget& target) {
+  FrameWriter probe(shadow, target);
+  const std::size_t total = wanted.size();
+  if (target.capabilities.clearScreen.empty() ||
+      changedCells(probe, wanted, target.size) * 2 < total) {
+    FrameWriter writer(shadow, target);
+    RowPainter(writer, wanted, target.size).paintAll();
+    return writer.take();
+  }
+  TerminalShadow cleared = shadow;
+  FrameWriter clearing(cleared, target);
+  clearing.clearAll(commonestBlank(clearing, wanted));
+  RowPainter(clearing, wanted, target.size).paintAll();
+  TerminalShadow kept = shadow;
+  FrameWriter keeping(kept, target);
+  RowPainter(keeping, wanted, target.size).paintAll();
+  if (keeping.size() <= clearing.size()) {
+    shadow = std::move(kept);
+    return keeping.take();
+  }
+  shadow = std::move(cleared);
+  return clearing.take();
 }
 
-std::string renderCells(const TextScreen& screen, TerminalShadow& shadow,
-                        const RenderTarget& target, ShownAttribute borderColors, bool cursorShown) {
-  fitShadow(shadow, target.size);
-  FrameWriter writer(shadow, target);
-  // Hide it before drawing, so that it does not run along with the writes.
-  if (!cursorShown) writer.setCursorVisible(false);
-  writeChangedCells(wantedCells(screen, target.size, borderColors), writer, target.size);
-  if (cursorShown) {
-    const CursorPlace origin = areaOrigin(target.size);
-    writer.moveTo(origin.row + screen.cursorRow - 1, origin.column + screen.cursorColumn - 1);
-    writer.setCursorVisible(true);
+// The last terminal row with anything on it, -1 for none. A blank shows
+// nothing, whatever its colour: the screen's own rows of blanks (row 25
+// among them) are no text the prompt could hide.
+int lastShowingRow(const FrameWriter& writer, const Cells& cells, TerminalSize size) {
+  for (int row = size.rows - 1; row >= 0; --row)
+    for (int column = 0; column < size.columns; ++column)
+      if (!writer.isBlank(cells[static_cast<std::size_t>(row) * size.columns + column]))
+        return row;
+  return -1;
+}
+
+// The prompt's place: the start of the row after `row`, scrolling the
+// terminal up once when `row` is its last.
+void moveBelow(FrameWriter& writer, TerminalShadow& shadow, const RenderTarget& target, int row) {
+  const TerminalCapabilities& caps = target.capabilities;
+  if (row + 1 < target.size.rows) {
+    writer.moveTo(row + 1, 0);
+    return;
   }
-  return writer.take();
+  writer.moveTo(target.size.rows - 1, 0);
+  writer.append(caps.scrollForward.empty() ? std::string(1, '\n') : caps.scrollForward);
+  writer.append(caps.carriageReturn.empty() ? std::string(1, '\r') : caps.carriageReturn);
+  const CursorVisibility visibility = shadow.cursorVisibility;
+  shadow.forget();
+  shadow.attributes = DefaultColors;
+  shadow.cursor = {target.size.rows - 1, 0};
+  shadow.cursorVisibility = visibility;
 }
 
 }  // namespace
-
-TerminalCapabilities xtermCapabilities(int colors) {
-  TerminalCapabilities caps;
-  caps.cursorAddress = "\x1b[%i%p1%d;%p2%dH";
-  caps.exitAttributes = "\x1b(B\x1b[m";
-  caps.setForeground = colors >= 16
-                           ? "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m"
-                           : "\x1b[3%p1%dm";
-  caps.setBackground = colors >= 16
-                           ? "\x1b[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m"
-                           : "\x1b[4%p1%dm";
-  caps.bold = "\x1b[1m";
-  caps.blink = "\x1b[5m";
-  caps.cursorInvisible = "\x1b[?25l";
-  caps.cursorNormal = "\x1b[?12l\x1b[?25h";
-  caps.clearScreen = "\x1b[H\x1b[2J";
-  caps.insertCharacter = "\x1b[@";
-  caps.enterInsertMode = "\x1b[4h";
-  caps.exitInsertMode = "\x1b[4l";
-  caps.colors = colors;
-  caps.autoRightMargin = true;
-  caps.eatNewlineGlitch = true;
-  return caps;
-}
 
 void TerminalShadow::forget() {
   for (ShownCell& cell : cells) cell = ShownCell{};
   attributes = UnknownColors;
   cursor = {};
   cursorVisibility = CursorVisibility::Unknown;
-  noticeShown = false;
+}
+
+bool tooSmall(TerminalSize size) {
+  return size.rows < TextAreaRows || size.columns < ScreenColumns;
 }
 
 std::string renderFrame(const TextScreen& screen, bool cursorShown, TerminalShadow& shadow,
                         const RenderTarget& target) {
-  if (tooSmall(target.size)) return renderNotice(shadow, target);
-  return renderCells(screen, shadow, target, borderColorsOf(screen), cursorShown);
+  fitShadow(shadow, target.size);
+  std::string bytes;
+  const bool showCursor = cursorShown && !tooSmall(target.size);
+  {
+    FrameWriter writer(shadow, target);
+    // Hide it before drawing, so that it does not run along with the writes.
+    if (!showCursor) writer.setCursorVisible(false);
+    bytes = writer.take();
+  }
+  bytes += paintCells(wantedFor(screen, target.size, borderColorsOf(screen)), shadow, target);
+  if (showCursor) {
+    FrameWriter writer(shadow, target);
+    const CursorPlace origin = areaOrigin(target.size);
+    const int row = std::min(screen.cursorRow, shownRows(target.size));
+    writer.moveTo(origin.row + row - 1, origin.column + screen.cursorColumn - 1);
+    writer.setCursorVisible(true);
+    bytes += writer.take();
+  }
+  return bytes;
 }
 
 std::string renderFinalFrame(const TextScreen& screen, TerminalShadow& shadow,
-                             const RenderTarget& target) {
-  std::string bytes;
-  if (tooSmall(target.size)) {
-    bytes = renderNotice(shadow, target);
-    FrameWriter writer(shadow, target);
-    // The prompt goes below the notice.
-    writer.moveTo(std::min(1, target.size.rows - 1), 0);
-    writer.setCursorVisible(true);
-    return bytes + writer.take();
-  }
-  bytes = renderCells(screen, shadow, target, DefaultColors, true);
+                             const RenderTarget& target, Handback how) {
+  fitShadow(shadow, target.size);
+  const Cells wanted =
+      how == Handback::Cleared
+          ? Cells(static_cast<std::size_t>(target.size.rows) * target.size.columns,
+                  ShownCell{Blank, DefaultColors})
+          : wantedFor(screen, target.size, DefaultColors);
+  std::string bytes = paintCells(wanted, shadow, target);
   FrameWriter writer(shadow, target);
   writer.setColors(DefaultColors);
+  if (how == Handback::Cleared)
+    writer.moveTo(0, 0);
+  else
+    moveBelow(writer, shadow, target, lastShowingRow(writer, wanted, target.size));
+  writer.setCursorVisible(true);
   return bytes + writer.take();
 }
 
-std::string smallTerminalNotice(TerminalSize size) {
-  return "Quorvandelite needs a terminal of 80x25; this one is " + std::to_string(size.columns) +
-         "x" + std::to_string(size.rows) + ".";
-}
-
-std::string expandCapability(const std::string& capability, int first, int second) {
-  if (capability.empty()) return {};
-  const std::string expanded = terminfo::expand(capability, first, second);
-  // Drop padding ("$<5>", "$<2*/>"): no terminal of today needs the delays.
-  std::string result;
-  for (const char* p = expanded.c_str(); *p != '\0'; ++p) {
-    if (p[0] == '$' && p[1] == '<') {
-      const char* close = p + 2;
-      while (*close != '\0' && *close != '>') ++close;
-      if (*close == '>') {
-        p = close;
-        continue;
-      }
+std::vector<std::string> smallTerminalNotice(TerminalSize size) {
+  const std::string text = "Quorvandelite needs a window of at least " +
+                           std::to_string(ScreenColumns) + "x" + std::to_string(TextAreaRows) +
+                           "; this one is " + std::to_string(size.columns) + "x" +
+                           std::to_string(size.rows) + ". Resize the window to go on.";
+  // Never as far as the last column, so that no line can wrap or scroll.
+  const std::size_t width = size.columns > 1 ? static_cast<std::size_t>(size.columns - 1) : 0;
+  std::vector<std::string> lines;
+  if (width == 0) return lines;
+  std::string line;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t space = text.find(' ', at);
+    std::string word = text.substr(at, space == std::string::npos ? std::string::npos : space - at);
+    at = space == std::string::npos ? text.size() : space + 1;
+    if (word.size() > width) word.resize(width);
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      lines.push_back(line);
+      line.clear();
     }
-    result += *p;
+    line += (line.empty() ? "" : " ") + word;
   }
-  return result;
+  if (!line.empty()) lines.push_back(line);
+  return lines;
 }
 
 }  // namespace qv

@@ -1,9 +1,11 @@
 #pragma once
 // The renderer: from the screen model and a mirror of what the terminal shows
 // to the bytes that bring the terminal up to date. Pure: it knows the
-// terminal only through the capability strings it is given, so tests can hand
-// it xterm-like values without terminfo.
+// terminal only through the strings and the parameter functions it is handed
+// (the real terminal fills them from terminfo, tests write xterm's out), and
+// it calls no terminal library.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,28 +13,53 @@
 
 namespace qv {
 
-// The terminfo strings and numbers the renderer uses, unexpanded (cup and
-// setaf still hold their parameters). An empty string means "not available".
-struct TerminalCapabilities {
-  std::string cursorAddress;     // cup
-  std::string exitAttributes;    // sgr0
-  std::string setForeground;     // setaf
-  std::string setBackground;     // setab
-  std::string bold;              // bold
-  std::string blink;             // blink
-  std::string cursorInvisible;   // civis
-  std::string cursorNormal;      // cnorm
-  std::string clearScreen;       // clear
-  std::string insertCharacter;   // ich1
-  std::string enterInsertMode;   // smir
-  std::string exitInsertMode;    // rmir
-  int colors = 8;                // colors
-  bool autoRightMargin = true;   // am
-  bool eatNewlineGlitch = true;  // xenl: the wrap waits for the next character
-};
+// A control string with parameters, as a function that fills them in; an
+// empty function when the terminal has no such string.
+using ParameterizedString = std::function<std::string(int first, int second)>;
 
-// xterm's values, for tests and as a reference.
-TerminalCapabilities xtermCapabilities(int colors);
+// The terminal's control strings and properties that the renderer uses, as
+// terminfo names them. An empty string or function means "not available";
+// the renderer then does without (every frame can be made of cup, text and
+// sgr0 alone).
+struct TerminalCapabilities {
+  ParameterizedString cursorAddress;    // cup: row, column, both 0-based
+  ParameterizedString columnAddress;    // hpa: column
+  ParameterizedString rowAddress;       // vpa: row
+  ParameterizedString cursorRight;      // cuf: columns
+  ParameterizedString cursorLeft;       // cub: columns
+  ParameterizedString cursorUp;         // cuu: rows
+  ParameterizedString cursorDown;       // cud: rows
+  ParameterizedString eraseCharacters;  // ech: cells, the cursor stays
+  // From rep, where rep writes its character and then repeats it: what
+  // repeats the character just written `first` more times (xterm's REP),
+  // so that it serves a UTF-8 glyph as well.
+  ParameterizedString repeatLast;
+  ParameterizedString setForeground;  // setaf: colour
+  ParameterizedString setBackground;  // setab: colour
+  std::string exitAttributes;         // sgr0
+  std::string bold;                   // bold
+  std::string blink;                  // blink
+  std::string cursorInvisible;        // civis
+  std::string cursorNormal;           // cnorm
+  std::string clearScreen;            // clear: also homes the cursor
+  std::string clearToLineEnd;         // el
+  std::string cursorHome;             // home
+  std::string carriageReturn;         // cr
+  std::string newLine;                // nel: to the start of the next row
+  std::string cursorLeftOne;          // cub1
+  // ht, and it: the tab stops stand every tabWidth columns (0: no tabs);
+  // empty where the line expands tabs into blanks.
+  std::string tabForward;
+  int tabWidth = 0;
+  std::string scrollForward;          // ind: at the bottom row, scrolls up one
+  std::string insertCharacter;        // ich1
+  std::string enterInsertMode;        // smir
+  std::string exitInsertMode;         // rmir
+  int colors = 8;                     // colors
+  bool autoRightMargin = true;        // am
+  bool eatNewlineGlitch = true;       // xenl: the wrap waits for the next character
+  bool backColorErase = false;        // bce: an erase leaves the pen's background
+};
 
 struct TerminalSize {
   int rows = ScreenRows;
@@ -69,7 +96,6 @@ struct TerminalShadow {
   ShownAttribute attributes = UnknownColors;  // the terminal's current SGR state
   CursorPlace cursor;
   CursorVisibility cursorVisibility = CursorVisibility::Unknown;
-  bool noticeShown = false;  // the "too small" notice instead of the model
 
   // Forget everything: the next frame repaints the whole terminal.
   void forget();
@@ -81,21 +107,34 @@ struct RenderTarget {
   bool utf8 = true;
 };
 
+// Whether a window of `size` is too small for the screen. The calculator
+// never writes row 25, so 80 columns by 24 rows show all of it.
+bool tooSmall(TerminalSize size);
+
 // The bytes that make the terminal show the model (and the cursor at the
-// model's cursor when `cursorShown`); updates the shadow to match.
+// model's cursor when `cursorShown`); updates the shadow to match. On a
+// window too small, only the notice.
 std::string renderFrame(const TextScreen& screen, bool cursorShown, TerminalShadow& shadow,
                         const RenderTarget& target);
 
-// The last frame: the model as it stands, the border back in the terminal's
-// default colours, the attributes reset and the cursor shown at the model's
-// cursor, so that the shell prompt continues where the program stopped.
+// How the terminal is handed back at the end.
+enum class Handback : std::uint8_t {
+  // The last screen stays, the border goes back to the terminal's colours,
+  // and the cursor is shown at the start of the row below the last row that
+  // shows any character (scrolling once when that is the bottom row), so
+  // the shell's prompt never writes over what the screen shows.
+  BelowTheScreen,
+  // The whole terminal cleared in its own default colours, the cursor home.
+  Cleared,
+};
+
+// The last frame: the attributes reset, the cursor shown where `how` says.
 std::string renderFinalFrame(const TextScreen& screen, TerminalShadow& shadow,
-                             const RenderTarget& target);
+                             const RenderTarget& target, Handback how);
 
-// The one-line notice shown instead of the model on a terminal too small.
-std::string smallTerminalNotice(TerminalSize size);
-
-// A terminfo string with its parameters filled in and padding removed.
-std::string expandCapability(const std::string& capability, int first = 0, int second = 0);
+// The notice shown instead of the model in a window too small, in lines
+// that fit its width (broken between words; a word longer than the width
+// is shortened).
+std::vector<std::string> smallTerminalNotice(TerminalSize size);
 
 }  // namespace qv

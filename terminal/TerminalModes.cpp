@@ -18,6 +18,10 @@ termios programModesFrom(const termios& userModes) {
   return modes;
 }
 
+bool expandsTabs(const termios& modes) {
+  return (modes.c_oflag & OPOST) != 0 && (modes.c_oflag & TABDLY) == TAB3;
+}
+
 bool inForeground(int fd) {
   const pid_t owner = tcgetpgrp(fd);
   return owner <= 0 || owner == getpgrp();

@@ -10,6 +10,10 @@ namespace qv {
 // Ctrl+Z still raise their signals, Ctrl+\ is an ordinary key (28).
 termios programModesFrom(const termios& userModes);
 
+// Whether the line turns every tab written into blanks (TAB3): then a tab
+// would overwrite the cells it moves over.
+bool expandsTabs(const termios& modes);
+
 // Whether this process may use the terminal on `fd` now: it is in the
 // foreground, or the terminal is nobody's controlling terminal.
 bool inForeground(int fd);

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 #include "screen/BreakFlag.h"
+#include "terminal/TerminalOutput.h"
 
 namespace qv {
 namespace {
@@ -16,22 +18,24 @@ namespace {
 // The state the handlers share with the flow: flags of the kind a handler
 // may set, the wake-up pipe, and what the crash handler needs. All of it is
 // set once when the handlers are installed.
-volatile std::sig_atomic_t endFlag = 0;
+volatile std::sig_atomic_t endSignal = 0;
 volatile std::sig_atomic_t resizeFlag = 0;
 volatile std::sig_atomic_t suspendFlag = 0;
 volatile std::sig_atomic_t continueFlag = 0;
 int wakePipe[2] = {-1, -1};
 
-struct CrashRestore {
-  int fd = -1;
+struct CrashState {
+  int modesFd = -1;
   termios modes{};
+  int outputFd = -1;
+  bool outputShared = false;
   char bytes[TerminalSignals::CrashBytesCapacity]{};
   std::size_t length = 0;
 };
-CrashRestore crashRestore;
+CrashState crashState;
 
-// Signals whose default action ends the process: the terminal is put back
-// before the process dies of them.
+// Signals whose default action ends the process, other than the end
+// signals: the terminal is put back before the process dies of them.
 constexpr int DeadlySignals[] = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,   SIGABRT, SIGQUIT,
                                  SIGTRAP, SIGSYS,  SIGXCPU, SIGXFSZ,  SIGUSR1, SIGUSR2,
                                  SIGALRM, SIGPIPE, SIGPROF, SIGVTALRM};
@@ -49,8 +53,8 @@ extern "C" void onBreak(int) {
   wake();
 }
 
-extern "C" void onEnd(int) {
-  endFlag = 1;
+extern "C" void onEnd(int signalNumber) {
+  endSignal = signalNumber;
   wake();
 }
 
@@ -69,12 +73,13 @@ extern "C" void onContinue(int) {
   wake();
 }
 
-// Only async-signal-safe calls: tcsetattr, write, signal, raise.
+// Only async-signal-safe calls: tcsetattr, fcntl, write, signal, raise. The
+// write never waits, so a terminal that no longer reads cannot hold the end.
 extern "C" void onDeadly(int signalNumber) {
-  if (crashRestore.fd >= 0) {
-    tcsetattr(crashRestore.fd, TCSANOW, &crashRestore.modes);
-    [[maybe_unused]] const ssize_t written =
-        write(crashRestore.fd, crashRestore.bytes, crashRestore.length);
+  if (crashState.modesFd >= 0) {
+    tcsetattr(crashState.modesFd, TCSANOW, &crashState.modes);
+    writeWithoutWaiting(crashState.outputFd, crashState.outputShared, crashState.bytes,
+                        crashState.length);
   }
   signal(signalNumber, SIG_DFL);
   raise(signalNumber);
@@ -91,13 +96,25 @@ bool makePipe() {
 
 }  // namespace
 
-TerminalSignals::TerminalSignals(int terminalFd, const termios& savedModes,
-                                 std::string_view crashBytes) {
+void endBySignal(int signalNumber) {
+  signal(signalNumber, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signalNumber);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signalNumber);
+  // Not reached for a signal whose default is to end the process.
+  std::_Exit(128 + signalNumber);
+}
+
+TerminalSignals::TerminalSignals(const CrashRestore& restore) {
   if (!makePipe()) return;
-  crashRestore.fd = terminalFd;
-  crashRestore.modes = savedModes;
-  crashRestore.length = std::min(crashBytes.size(), CrashBytesCapacity);
-  std::memcpy(crashRestore.bytes, crashBytes.data(), crashRestore.length);
+  crashState.modesFd = restore.modesFd;
+  crashState.modes = restore.savedModes;
+  crashState.outputFd = restore.outputFd;
+  crashState.outputShared = restore.outputShared;
+  crashState.length = std::min(restore.crashBytes.size(), CrashBytesCapacity);
+  std::memcpy(crashState.bytes, restore.crashBytes.data(), crashState.length);
 
   auto install = [this](int signalNumber, void (*handler)(int), int flags) {
     struct sigaction action {};
@@ -122,7 +139,7 @@ TerminalSignals::TerminalSignals(int terminalFd, const termios& savedModes,
 TerminalSignals::~TerminalSignals() {
   for (auto it = previous_.rbegin(); it != previous_.rend(); ++it)
     sigaction(it->first, &it->second, nullptr);
-  crashRestore.fd = -1;
+  crashState.modesFd = -1;
   for (int& fd : wakePipe) {
     if (fd >= 0) close(fd);
     fd = -1;
@@ -138,8 +155,8 @@ PendingSignals TerminalSignals::take() {
   PendingSignals pending;
   // Each flag is read, then cleared: one that arrives in between is seen at
   // the next look, as its byte is still in the pipe.
-  pending.endRequested = endFlag != 0;
-  if (pending.endRequested) endFlag = 0;
+  pending.endSignal = endSignal;
+  if (pending.endSignal != 0) endSignal = 0;
   pending.resized = resizeFlag != 0;
   if (pending.resized) resizeFlag = 0;
   pending.suspendRequested = suspendFlag != 0;

@@ -11,9 +11,14 @@
 
 namespace qv {
 
+// Ends the process by `signalNumber` with the signal's default action, so
+// that whoever waits for it sees that signal (a shell reports 128 + its
+// number). Call once the terminal has been put back.
+[[noreturn]] void endBySignal(int signalNumber);
+
 // What arrived since the last look.
 struct PendingSignals {
-  bool endRequested = false;      // SIGTERM, SIGHUP
+  int endSignal = 0;              // SIGTERM or SIGHUP, 0 for none
   bool resized = false;           // SIGWINCH
   bool suspendRequested = false;  // SIGTSTP (Ctrl+Z)
   bool continued = false;         // SIGCONT
@@ -23,9 +28,18 @@ struct PendingSignals {
 // the end. SIGINT raises the break flag. Exactly one may exist at a time.
 class TerminalSignals {
  public:
-  // On a crash the handler sets `savedModes` on `terminalFd` again and writes
-  // `crashBytes` (at most CrashBytesCapacity) before dying of the signal.
-  TerminalSignals(int terminalFd, const termios& savedModes, std::string_view crashBytes);
+  // Where a deadly signal puts the terminal back before the process dies of
+  // it: `savedModes` set on `modesFd` again, and `crashBytes` (at most
+  // CrashBytesCapacity) written to `outputFd` without waiting (setting
+  // O_NONBLOCK around the write when `outputShared`).
+  struct CrashRestore {
+    int modesFd;
+    termios savedModes;
+    int outputFd;
+    bool outputShared;
+    std::string_view crashBytes;
+  };
+  explicit TerminalSignals(const CrashRestore& restore);
   ~TerminalSignals();
   TerminalSignals(const TerminalSignals&) = delete;
   TerminalSignals& operator=(const TerminalSignals&) = delete;

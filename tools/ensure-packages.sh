@@ -10,7 +10,7 @@ test_packages=(libgtest-dev libgmock-dev libvterm-dev parallel python3 locales)
 # /usr/bin/time gives the peak resident size. (npm comes with node from some
 # sources and as Debian's own package from others: batch-bench.sh asks for it.)
 bench_packages=(nodejs time)
-extra_packages=(clang libclang-rt-14-dev libbenchmark-dev valgrind clang-format lintian)
+extra_packages=(clang libclang-rt-14-dev libbenchmark-dev valgrind clang-format lintian less)
 
 case "${1:-run}" in
   run) wanted=("${run_packages[@]}") ;;

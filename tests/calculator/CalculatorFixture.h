@@ -1,6 +1,8 @@
 #pragma once
 // Runs the whole calculator on the headless terminal with a key script, and
 // gives the screen to look at afterwards.
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "calculator/Calculator.h"
@@ -15,7 +17,15 @@ enum class Outcome { NotRun, Ended, WaitingForKeys };
 class CalculatorRun {
  public:
   CalculatorRun() { BreakFlag::take(); }
-  ~CalculatorRun() { BreakFlag::take(); }
+  // Every scenario checks the premise that lets a window of 80x24 run the
+  // program: row 25 never shows anything but blanks, at no wait and not at
+  // the end.
+  ~CalculatorRun() {
+    BreakFlag::take();
+    EXPECT_FALSE(terminal_.bottomRowEverShown()) << "row 25 showed something at a wait";
+    EXPECT_EQ(rowText(console_.screen, ScreenRows), Text(ScreenColumns, ' '))
+        << "row 25 at the end";
+  }
 
   HeadlessTerminal& script() { return terminal_; }
 

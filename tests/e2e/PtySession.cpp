@@ -154,13 +154,26 @@ PtySession::~PtySession() {
 
 void PtySession::start(const SessionOptions& options) {
   winsize size{};
-  size.ws_row = static_cast<unsigned short>(rows_);
-  size.ws_col = static_cast<unsigned short>(columns_);
+  if (options.reportsSize) {
+    size.ws_row = static_cast<unsigned short>(rows_);
+    size.ws_col = static_cast<unsigned short>(columns_);
+  }
   if (::openpty(&master_, &slave_, nullptr, nullptr, &size) < 0) fail("openpty");
   setFlag(master_, O_NONBLOCK);
   setFlag(slave_, 0);
   if (::tcgetattr(slave_, &modesAtStart_) < 0) fail("tcgetattr");
+  spawn(options);
+}
 
+void PtySession::runNext(const SessionOptions& options) {
+  if (!waitStatus_) throw std::logic_error("the program on the terminal still runs");
+  if (pidFd_ >= 0) ::close(pidFd_);
+  pidFd_ = -1;
+  waitStatus_.reset();
+  spawn(options);
+}
+
+void PtySession::spawn(const SessionOptions& options) {
   // Everything the child needs is built before the fork.
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(options.executable.c_str()));
@@ -260,6 +273,28 @@ std::optional<int> PtySession::waitForExit(milliseconds timeout) {
   return waitStatus_;
 }
 
+std::optional<int> PtySession::waitForExitUnread(milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (!waitStatus_) {
+    reap(false);
+    const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
+    if (waitStatus_ || left <= milliseconds{0}) break;
+    pollfd exit{pidFd_, POLLIN, 0};
+    // Without a process descriptor the end is noticed by looking often.
+    ::poll(&exit, pidFd_ >= 0 ? 1 : 0,
+           static_cast<int>(pidFd_ >= 0 ? left.count() : std::min<long>(left.count(), 10)));
+  }
+  return waitStatus_;
+}
+
+int PtySession::unreadBytes() const {
+  int count = 0;
+  if (master_ < 0 || ::ioctl(master_, FIONREAD, &count) < 0) return 0;
+  return count;
+}
+
+int PtySession::statusFlags() const { return ::fcntl(slave_, F_GETFL); }
+
 void PtySession::readAvailable() {
   char buffer[4096];
   while (master_ >= 0) {
@@ -310,6 +345,7 @@ CellInfo PtySession::cell(int row, int column) const {
   // Reverse video would swap what the eye sees; the program never asks for it.
   info.foreground = pcColor(cell.fg, cell.attrs.bold != 0, 7);
   info.background = pcColor(cell.bg, false, 0);
+  info.defaultBackground = VTERM_COLOR_IS_DEFAULT_BG(&cell.bg);
   info.blink = cell.attrs.blink != 0;
   return info;
 }

@@ -31,6 +31,9 @@ struct SessionOptions {
   std::vector<std::string> arguments;
   int rows = 25;
   int columns = 80;
+  // Whether the kernel knows the window's size; without it the program is
+  // told 0 x 0, as on a serial line, and the emulator is rows x columns.
+  bool reportsSize = true;
   // The whole environment of the program.
   std::vector<std::string> environment = {"TERM=xterm-256color", "LANG=C.UTF-8",
                                           "PATH=/usr/bin:/bin"};
@@ -49,6 +52,7 @@ struct CellInfo {
   int foreground = 7;         // 0-15, or -1 when the colour is none of the 16
   int background = 0;         // 0-15, or -1
   bool blink = false;
+  bool defaultBackground = true;  // the terminal's own background, not one set
 };
 
 class PtySession {
@@ -65,6 +69,9 @@ class PtySession {
   void resize(int rows, int columns);
   // Closes the terminal's master side: the program's terminal hangs up.
   void hangUp();
+  // Once the program has ended, starts the next one on the same terminal,
+  // as a shell starts the next command (the size options are not used).
+  void runNext(const SessionOptions& options);
 
   // Reads output until `condition` holds; false if it still fails at the end.
   bool waitUntil(const std::function<bool()>& condition, milliseconds timeout = DefaultTimeout);
@@ -72,6 +79,15 @@ class PtySession {
                    milliseconds timeout = DefaultTimeout);
   // Reads output until the program has ended; its wait status, if it did.
   std::optional<int> waitForExit(milliseconds timeout = DefaultTimeout);
+  // Waits for the end without reading anything, as a terminal that has
+  // stopped reading would.
+  std::optional<int> waitForExitUnread(milliseconds timeout = DefaultTimeout);
+  // The bytes the program wrote that the harness has not read yet, as far
+  // as the terminal's line discipline holds them.
+  int unreadBytes() const;
+  // The file status flags (O_NONBLOCK among them) of the description the
+  // program was given as its standard input and output.
+  int statusFlags() const;
   // Takes whatever output is there now, without waiting.
   void readAvailable();
 
@@ -103,6 +119,7 @@ class PtySession {
 
  private:
   void start(const SessionOptions& options);
+  void spawn(const SessionOptions& options);
   void pollOnce(milliseconds timeout);
   void reap(bool block);
   void feedEmulator(std::string_view bytes);

@@ -4,6 +4,7 @@
 // process, and what every end must leave behind.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <fstream>
 #include <functional>
@@ -56,10 +57,35 @@ inline void expectTerminalPutBack(const PtySession& session) {
   EXPECT_TRUE(sameModes(*modes, session.modesAtStart())) << "terminal modes not put back";
 }
 
-// The end of a session: status 0 and the terminal put back.
-inline void expectCleanEnd(PtySession& session) {
-  EXPECT_EQ(describeWaitStatus(session.waitForExit()), "exit status 0");
+// How a shell sees a program that an end signal ended.
+inline std::string killedBy(int signal) { return describeWaitStatus(W_EXITCODE(0, signal)); }
+
+// The end of a session: status 0 (or `status`) and the terminal put back.
+inline void expectCleanEnd(PtySession& session, const std::string& status = "exit status 0") {
+  EXPECT_EQ(describeWaitStatus(session.waitForExit()), status);
   expectTerminalPutBack(session);
+}
+
+// Ends the program from outside with SIGTERM: it puts the terminal back and
+// then ends by that signal.
+inline void terminate(PtySession& session) {
+  session.sendSignal(SIGTERM);
+  expectCleanEnd(session, killedBy(SIGTERM));
+}
+
+// After a leaving clear: every cell blank in the terminal's own colours, the
+// cursor shown in the top left.
+inline void expectClearedInOwnColors(const PtySession& session) {
+  int coloured = 0;
+  for (int row = 1; row <= session.rows(); ++row)
+    for (int column = 1; column <= session.columns(); ++column) {
+      const CellInfo cell = session.cell(row, column);
+      if (cell.character != U' ' || !cell.defaultBackground) ++coloured;
+    }
+  EXPECT_EQ(coloured, 0) << "cells not blank in the terminal's own background";
+  EXPECT_EQ(session.cursorRow(), 1);
+  EXPECT_EQ(session.cursorColumn(), 1);
+  EXPECT_TRUE(session.cursorVisible());
 }
 
 inline bool waitForTitleScreen(PtySession& session) {
@@ -90,8 +116,7 @@ struct Waypoint {
 struct Place {
   const char* name;
   std::vector<Waypoint> path;
-  bool typing;                  // waiting in the line editor, not for a single key
-  int cursorRow, cursorColumn;  // the program's cursor while it waits there
+  bool typing;  // waiting in the line editor, not for a single key
 };
 
 inline const std::string RestartLine = std::string(26, ' ') + " <R>estart  <D>os";
@@ -103,17 +128,16 @@ inline std::vector<Waypoint> pathTo(std::initializer_list<Waypoint> tail, bool t
   return path;
 }
 
-inline const Place TitlePlace{"title", {}, false, 20, 1};
-inline const Place AmountTyping{
-    "amount half typed", pathTo({{"12", 9, "AMOUNT OF THE LOAN   $ ? 12"}}, false), true, 9, 28};
-inline const Place MenuPlace{"menu", pathTo({}, true), true, 13, 3};
-inline const Place PageBreak{"page break", pathTo({{"1\r", 22, " 18 "}}, true), false, 23, 1};
+inline const Place TitlePlace{"title", {}, false};
+inline const Place AmountTyping{"amount half typed",
+                                pathTo({{"12", 9, "AMOUNT OF THE LOAN   $ ? 12"}}, false), true};
+inline const Place MenuPlace{"menu", pathTo({}, true), true};
+inline const Place PageBreak{"page break", pathTo({{"1\r", 22, " 18 "}}, true), false};
 inline const Place TotalsWait{
     "totals",
     pathTo({{"1\r", 22, " 18 "}, {" ", 22, " 36 "}, {" ", 12, "PRESS ANY KEY TO CONTINUE "}}, true),
-    false, 13, 1};
-inline const Place RestartPrompt{"restart prompt", pathTo({{"3\r", 17, RestartLine}}, true), false,
-                                 18, 1};
+    false};
+inline const Place RestartPrompt{"restart prompt", pathTo({{"3\r", 17, RestartLine}}, true), false};
 
 // Starts at the title screen and walks to `place`.
 inline ::testing::AssertionResult goTo(PtySession& session, const Place& place) {
@@ -144,12 +168,32 @@ inline ScreenState screenState(const PtySession& session) {
           session.cursorRow(), session.cursorColumn(), session.cursorVisible()};
 }
 
-// The same screen after the program has ended there: the cursor shown
-// where the program had it.
-inline ScreenState leftForTheShell(ScreenState state, const Place& place) {
-  state.cursorRow = place.cursorRow;
-  state.cursorColumn = place.cursorColumn;
+// The row below the last row of `characters` with anything but blanks on
+// it (1 when there is none): where the prompt goes after the end.
+inline int rowBelowTheText(const Picture& characters) {
+  for (int row = static_cast<int>(characters.size()); row >= 1; --row)
+    if (codePoints(characters[row - 1]).find_first_not_of(U' ') != std::u32string::npos)
+      return row + 1;
+  return 1;
+}
+
+// The same screen after the program has ended there and handed it back: the
+// cursor shown at the start of the row below the last row with text, the
+// screen scrolled up once when that row is the last.
+inline ScreenState leftForTheShell(ScreenState state) {
+  const int rows = static_cast<int>(state.characters.size());
+  state.cursorRow = rowBelowTheText(state.characters);
+  state.cursorColumn = 1;
   state.cursorShown = true;
+  if (state.cursorRow > rows) {
+    const int columns = static_cast<int>(codePoints(state.characters.front()).size());
+    for (Picture* map : {&state.characters, &state.foreground, &state.background})
+      map->erase(map->begin());
+    state.characters.push_back(blankRow(columns));
+    state.foreground.push_back(std::string(static_cast<std::size_t>(columns), ' '));
+    state.background.push_back(std::string(static_cast<std::size_t>(columns), '0'));
+    state.cursorRow = rows;
+  }
   return state;
 }
 

@@ -26,19 +26,20 @@ constexpr const char* UpArrow = "\x1b[A";
                                        << fixtureDifference(session, fixture);
 }
 
-// A screen cleared in one background, the cursor shown in the top left: what
-// each end choice leaves.
-ExpectedScreen clearedIn(int background) {
-  ExpectedScreen screen;
-  screen.fillBackground(background);
-  return screen;
+// What each end choice leaves: the terminal cleared in its own colours,
+// whatever colours the program cleared in, and the cursor in the top left.
+void expectClearedEnd(PtySession& session) {
+  expectCleanEnd(session);
+  expectClearedInOwnColors(session);
 }
 
-void expectClearedEnd(PtySession& session, int background) {
-  expectCleanEnd(session);
-  EXPECT_EQ(screenDifference(session, clearedIn(background)), "");
-  EXPECT_EQ(session.cursorRow(), 1);
-  EXPECT_EQ(session.cursorColumn(), 1);
+// An error stop's fixture as the terminal is handed back: the cursor at the
+// start of the row below the message.
+ScreenFixture handedBack(ScreenFixture fixture) {
+  fixture.cursorRow = rowBelowTheText(fixture.characters);
+  fixture.cursorColumn = 1;
+  fixture.cursorShown = true;
+  return fixture;
 }
 
 // The long road: a loan typed with a correction, the payment and the menu,
@@ -69,10 +70,11 @@ TEST(AcceptanceTest, TwoLoansThroughEveryScreenEndingByFour) {
   ASSERT_TRUE(typeAndSeeScreen(session, " ", "entry_amount.txt"));
   ASSERT_TRUE(typeAndSeeScreen(session, "10000\r10\r12\r", "payment_menu_10000.txt"));
   session.send("4\r");
-  expectClearedEnd(session, 1);
+  expectClearedEnd(session);
 }
 
-// The three end choices; each clears the screen in the colours in force.
+// The end choices at the restart prompt and the title; each hands back a
+// terminal cleared in its own colours.
 TEST(AcceptanceTest, EndByDAtTheRestartPromptAndByXAtTheTitleAfterAStartOver) {
   {
     SCOPED_TRACE("D at the restart prompt");
@@ -82,21 +84,20 @@ TEST(AcceptanceTest, EndByDAtTheRestartPromptAndByXAtTheTitleAfterAStartOver) {
     ASSERT_TRUE(typeAndSeeScreen(session, "1000\r12\r36\r", "payment_menu_1000.txt"));
     ASSERT_TRUE(typeAndSeeScreen(session, "3\r", "restart_prompt.txt"));
     session.send("D");
-    expectClearedEnd(session, 1);
+    expectClearedEnd(session);
   }
   {
     SCOPED_TRACE("x at the title after a start over");
     PtySession session(programOptions());
     ASSERT_TRUE(goTo(session, RestartPrompt));
     ASSERT_TRUE(typeAndSeeScreen(session, "R", "title_after_restart.txt"));
-    // The title set 15 on 0 last, so its clear is black.
     session.send("x");
-    expectClearedEnd(session, 0);
+    expectClearedEnd(session);
   }
 }
 
-// The error stops leave the screen with the message line in grey on black
-// and the cursor after it.
+// The error stops leave the screen with the message line in grey on black,
+// and the prompt's place below it.
 TEST(AcceptanceTest, ErrorStopsLeaveTheirLineOnTheScreen) {
   struct Case {
     const char* keys;
@@ -111,7 +112,7 @@ TEST(AcceptanceTest, ErrorStopsLeaveTheirLineOnTheScreen) {
     ASSERT_TRUE(typeAndSeeScreen(session, " ", "entry_amount.txt"));
     session.send(test.keys);
     expectCleanEnd(session);
-    EXPECT_EQ(fixtureDifference(session, loadFixture(test.fixture)), "");
+    EXPECT_EQ(fixtureDifference(session, handedBack(loadFixture(test.fixture))), "");
   }
 }
 

@@ -1,5 +1,6 @@
-// Every way the real program ends: status 0, the cursor shown again, no
-// alternate screen, and the terminal's modes as they were before it started.
+// Every way the real program ends: the cursor shown again, no alternate
+// screen, the terminal's modes as they were before it started, and status 0
+// for every end the program makes, the end signal for one from outside.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -16,48 +17,51 @@ void waitForTitle(PtySession& session) {
       << "no title screen; row 21 shows |" << session.rowText(21) << "|";
 }
 
-TEST(ProgramEndTest, XOrLowerCaseXClearsTheScreenAndEnds) {
+// The leaving clear hands the terminal back cleared in its own colours, not
+// in the program's black, so a light terminal is light again.
+TEST(ProgramEndTest, XOrLowerCaseXClearsTheTerminalInItsOwnColoursAndEnds) {
   for (const char* key : {"X", "x"}) {
     SCOPED_TRACE(std::string("key ") + key);
     PtySession session(programOptions());
     waitForTitle(session);
     session.send(key);
-    EXPECT_EQ(describeWaitStatus(session.waitForExit()), "exit status 0");
-    EXPECT_EQ(screenDifference(session, ExpectedScreen{}), "");
-    EXPECT_EQ(session.cursorRow(), 1);
-    EXPECT_EQ(session.cursorColumn(), 1);
-    expectTerminalPutBack(session);
+    expectCleanEnd(session);
+    expectClearedInOwnColors(session);
   }
 }
 
-TEST(ProgramEndTest, TerminateAndHangUpSignalsEndItTheSameWay) {
+// The title stays, and the end is by the signal (status 128 + its number
+// to a shell).
+TEST(ProgramEndTest, TerminateAndHangUpSignalsEndItByTheSignal) {
   for (int signal : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(std::string("signal ") + ::strsignal(signal));
     PtySession session(programOptions());
     waitForTitle(session);
     session.sendSignal(signal);
-    EXPECT_EQ(describeWaitStatus(session.waitForExit()), "exit status 0");
-    expectTerminalPutBack(session);
+    expectCleanEnd(session, killedBy(signal));
+    EXPECT_TRUE(showsTitle(session));
   }
 }
 
-TEST(ProgramEndTest, TerminalGoingAwayEndsIt) {
+TEST(ProgramEndTest, TerminalGoingAwayEndsItAsAHangUp) {
   PtySession session(programOptions());
   waitForTitle(session);
   session.hangUp();
-  EXPECT_EQ(describeWaitStatus(session.waitForExit()), "exit status 0");
+  EXPECT_EQ(describeWaitStatus(session.waitForExit()), killedBy(SIGHUP));
 }
 
 // Ctrl+C is the break key: the title screen acts on it at its next clock-line
-// print, and nothing is cleared.
-TEST(ProgramEndTest, BreakKeyEndsWithTheTitleStillShown) {
+// print, and nothing is cleared. The prompt goes below the title's last line
+// of text, not over its clock.
+TEST(ProgramEndTest, BreakKeyEndsWithTheTitleStillShownAndThePromptBelowIt) {
   PtySession session(programOptions());
   waitForTitle(session);
   session.send("\x03");
-  EXPECT_EQ(describeWaitStatus(session.waitForExit()), "exit status 0");
+  expectCleanEnd(session);
   EXPECT_TRUE(showsTitle(session));
   EXPECT_EQ(session.text(15, 27, 24), ProgramTitle);
-  expectTerminalPutBack(session);
+  EXPECT_EQ(session.cursorRow(), 22);
+  EXPECT_EQ(session.cursorColumn(), 1);
 }
 
 // A key typed before the program has set its terminal up is kept for it.

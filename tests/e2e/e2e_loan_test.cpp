@@ -44,9 +44,7 @@ TEST_F(LoanSessionTest, CorrectedAmountIsReadRightAndTheCursorShowsOnlyWhileTypi
   // The schedule's page break waits with the cursor hidden.
   type("1\r", 16, " 12         0.00");
   ASSERT_TRUE(session.waitUntil([&] { return !session.cursorVisible(); }));
-  session.sendSignal(SIGTERM);
-  EXPECT_EQ(describeWaitStatus(session.waitForExit()), "exit status 0");
-  expectTerminalPutBack(session);
+  terminate(session);
 }
 
 TEST_F(LoanSessionTest, PaymentMenuInvalidChoiceAndTheEndByFour) {
@@ -60,9 +58,8 @@ TEST_F(LoanSessionTest, PaymentMenuInvalidChoiceAndTheEndByFour) {
   type("9\r", 14, "ENTER YOUR NEXT ACTION PLEASE ::::::::  ");
   ASSERT_TRUE(session.waitForText(23, 1, "? "));
   session.send("4\r");
-  EXPECT_EQ(describeWaitStatus(session.waitForExit()), "exit status 0");
-  for (int row = 1; row <= 25; ++row) EXPECT_EQ(session.text(row, 1, 80), std::string(80, ' '));
-  expectTerminalPutBack(session);
+  expectCleanEnd(session);
+  expectClearedInOwnColors(session);
 }
 
 TEST_F(LoanSessionTest, RateZeroLeavesTheErrorLineOnTheScreen) {
@@ -75,8 +72,10 @@ TEST_F(LoanSessionTest, RateZeroLeavesTheErrorLineOnTheScreen) {
   EXPECT_EQ(message.foreground, 7);
   EXPECT_EQ(message.background, 0);
   EXPECT_EQ(session.cell(3, 40).background, 1);
-  EXPECT_EQ(session.cursorRow(), 3);
-  EXPECT_EQ(session.cursorColumn(), 28);
+  // The prompt goes on the row below the message, never behind it.
+  EXPECT_EQ(session.cursorRow(), 4);
+  EXPECT_EQ(session.cursorColumn(), 1);
+  EXPECT_TRUE(session.cell(4, 1).background == 1 && session.cell(4, 1).character == U' ');
   expectTerminalPutBack(session);
 }
 

@@ -1,6 +1,7 @@
 // The break key, the end signals and the suspend key at every kind of wait:
-// when each is acted on, and that every end leaves the last screen, status 0,
-// the cursor shown and the user's terminal modes.
+// when each is acted on, and that every end leaves the last screen with the
+// cursor below it, the user's terminal modes, and status 0 for the break or
+// the end signal for an end from outside.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -30,7 +31,7 @@ TEST(BreakKeyTest, WhileANumberIsTypedItEndsAtOnce) {
     const ScreenState before = screenState(session);
     session.send(BreakKey);
     expectCleanEnd(session);
-    EXPECT_EQ(stateDifference(screenState(session), before), "");
+    EXPECT_EQ(stateDifference(screenState(session), leftForTheShell(before)), "");
   }
 }
 
@@ -48,31 +49,34 @@ TEST(BreakKeyTest, AtAKeyWaitItEndsWhenTheNextKeyComesWhichIsDropped) {
     EXPECT_EQ(stateDifference(screenState(session), before), "");
     session.send(place == &RestartPrompt ? "R" : " ");
     expectCleanEnd(session);
-    EXPECT_EQ(stateDifference(screenState(session), leftForTheShell(before, *place)), "");
+    EXPECT_EQ(stateDifference(screenState(session), leftForTheShell(before)), "");
   }
 }
 
 // SIGTERM and SIGHUP end the program at the next wait of any kind, also
-// where no key will come, and leave the screen as it was.
-TEST(EndSignalTest, EndsAtEveryWaitWithTheLastScreenKept) {
+// where no key will come: the screen stays as it was, the terminal is put
+// back, and then the program ends by the signal, so that whoever started it
+// can tell a kill from an end of its own.
+TEST(EndSignalTest, EndsAtEveryWaitWithTheLastScreenKeptAndByTheSignal) {
   for (const Place* place : {&AmountTyping, &PageBreak, &TotalsWait, &RestartPrompt}) {
     for (int signal : {SIGTERM, SIGHUP}) {
       SCOPED_TRACE(std::string(place->name) + ", " + nameOf(signal));
       PtySession session(programOptions());
       ASSERT_TRUE(goTo(session, *place));
-      const ScreenState wanted = leftForTheShell(screenState(session), *place);
+      const ScreenState wanted = leftForTheShell(screenState(session));
       session.sendSignal(signal);
-      expectCleanEnd(session);
+      expectCleanEnd(session, killedBy(signal));
       EXPECT_EQ(stateDifference(screenState(session), wanted), "");
     }
   }
 }
 
-TEST(EndSignalTest, TerminalGoingAwayAtAPageBreakEndsIt) {
+// A hang-up of the terminal is the end SIGHUP makes.
+TEST(EndSignalTest, TerminalGoingAwayAtAPageBreakEndsItAsAHangUp) {
   PtySession session(programOptions());
   ASSERT_TRUE(goTo(session, PageBreak));
   session.hangUp();
-  EXPECT_EQ(describeWaitStatus(session.waitForExit()), "exit status 0");
+  EXPECT_EQ(describeWaitStatus(session.waitForExit()), killedBy(SIGHUP));
 }
 
 // The processor time the program used so far, in clock ticks.
@@ -90,22 +94,50 @@ long cpuTicks(pid_t pid) {
   return user + system;
 }
 
-// Waiting for a key must not spin: over a spell of idling the program uses
-// only a small part of a processor.
-TEST(IdleWaitTest, KeyWaitsLeaveTheProcessorAlone) {
+// How often the process has been woken so far: the context switches that
+// the kernel counts for it, voluntary and not.
+long wakeUps(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  long total = 0;
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("voluntary_ctxt_switches:") ||
+        line.starts_with("nonvoluntary_ctxt_switches:"))
+      total += std::stol(line.substr(line.find(':') + 1));
+  }
+  return total;
+}
+
+// Waiting for a key must not spin, and must not even poll: over a spell of
+// idling the program sleeps, woken by nothing, and uses next to no processor.
+// A wait that polled would wake a hundred times a second or more.
+TEST(IdleWaitTest, KeyWaitsSleepUntilAKeyComes) {
   for (const Place* place : {&AmountTyping, &PageBreak, &TotalsWait, &RestartPrompt}) {
     SCOPED_TRACE(place->name);
     PtySession session(programOptions());
     ASSERT_TRUE(goTo(session, *place));
+    // Let the screen's last frame go out first.
+    EXPECT_FALSE(session.waitForExit(milliseconds{100}).has_value());
     const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
-    const long before = cpuTicks(session.pid());
-    EXPECT_FALSE(session.waitForExit(milliseconds{500}).has_value());
-    const long used = cpuTicks(session.pid()) - before;
-    // A spinning wait would use all 500 ms; allow a fifth of it.
-    EXPECT_LE(used * 1000 / ticksPerSecond, 100) << used << " ticks in 500 ms";
-    session.sendSignal(SIGTERM);
-    expectCleanEnd(session);
+    const long ticksBefore = cpuTicks(session.pid());
+    const long wakeUpsBefore = wakeUps(session.pid());
+    EXPECT_FALSE(session.waitForExit(milliseconds{1000}).has_value());
+    const long used = cpuTicks(session.pid()) - ticksBefore;
+    // A spinning wait would use all of it; allow a tenth.
+    EXPECT_LE(used * 1000 / ticksPerSecond, 100) << used << " ticks in 1 s";
+    EXPECT_LE(wakeUps(session.pid()) - wakeUpsBefore, 2) << "woken while nothing happened";
+    terminate(session);
   }
+}
+
+// The title wakes for its clock, about once a second, and for nothing else.
+TEST(IdleWaitTest, TheTitleWakesOnlyForItsClock) {
+  PtySession session(programOptions());
+  ASSERT_TRUE(waitForTitleScreen(session));
+  const long before = wakeUps(session.pid());
+  EXPECT_FALSE(session.waitForExit(milliseconds{3000}).has_value());
+  EXPECT_LE(wakeUps(session.pid()) - before, 10) << "woken more often than the clock asks";
+  EXPECT_TRUE(showsTitle(session));
+  terminate(session);
 }
 
 // Writes to the program's terminal as the shell would while the program is
@@ -151,8 +183,7 @@ TEST(SuspendTest, StopsWithTheUsersModesAndRepaintsEverythingWhenContinued) {
     ASSERT_TRUE(modes.has_value());
     EXPECT_FALSE(sameModes(*modes, session.modesAtStart())) << "its own modes not set again";
     EXPECT_TRUE(typeAndSee(session, test.next.keys, test.next.row, test.next.expected));
-    session.sendSignal(SIGTERM);
-    expectCleanEnd(session);
+    terminate(session);
   }
 }
 

@@ -27,7 +27,7 @@ struct Size {
   int rows, columns;
 };
 // Below 80 x 25 in one direction or both, down to a single cell.
-constexpr Size SmallSizes[] = {{24, 80}, {25, 79}, {20, 60}, {12, 40}, {3, 12}, {1, 1}};
+constexpr Size SmallSizes[] = {{23, 80}, {24, 79}, {20, 60}, {12, 40}, {3, 12}, {1, 1}};
 constexpr Size LargeSizes[] = {{26, 81}, {30, 100}, {43, 132}, {25, 90}, {50, 200}};
 constexpr Size NormalSize{25, 80};
 

@@ -7,10 +7,8 @@
 #include <cctype>
 #include <set>
 
+#include "terminal/Terminfo.h"
 #include "tests/e2e/Glyphs.h"
-
-// Last: term.h defines many short macros.
-#include <term.h>
 
 namespace qv::soak {
 namespace {
@@ -71,10 +69,8 @@ char anyByte(Random& random) {
 // The program reads the keys through terminfo's strings for its TERM and
 // the built-in xterm forms; the same table, for the same TERM, is used here.
 KeyTable programKeyTable() {
-  int status = 0;
-  if (setupterm(const_cast<char*>("xterm-256color"), STDERR_FILENO, &status) != 0)
-    return builtInKeyTable();
-  return terminalKeyTable();
+  if (!terminfo::load(STDERR_FILENO, "xterm-256color")) return builtInKeyTable();
+  return terminalKeyTable(terminfo::keySequences(keyCapabilities()));
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #pragma once
 // A tiny terminal for the renderer's tests: it understands exactly the xterm
-// strings of xtermCapabilities (cup, SGR, clear, insert, cursor visibility)
-// and keeps the cells, so a test can check what the terminal ends up showing
-// rather than how the bytes are spelt.
+// strings of XtermCapabilities.h (cursor moves, SGR, clear, erases, REP,
+// insert, cursor visibility) and keeps the cells, so a test can check what
+// the terminal ends up showing rather than how the bytes are spelt.
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,11 +21,13 @@ struct MiniCell {
 class MiniTerminal {
  public:
   // `deferredWrap`: xterm's way (xenl); otherwise writing the last column
-  // wraps at once and, at the bottom right, scrolls.
-  MiniTerminal(int rows, int columns, bool deferredWrap = true)
+  // wraps at once and, at the bottom right, scrolls. `backColorErase`: an
+  // erase leaves the pen's background (bce), otherwise the default one.
+  MiniTerminal(int rows, int columns, bool deferredWrap = true, bool backColorErase = true)
       : rows_(rows),
         columns_(columns),
         deferredWrap_(deferredWrap),
+        backColorErase_(backColorErase),
         cells_(static_cast<std::size_t>(rows) * columns) {}
 
   void feed(std::string_view bytes) {
@@ -64,6 +67,16 @@ class MiniTerminal {
       lineFeed();
       return i + 1;
     }
+    if (c == '\t') {
+      column_ = std::min((column_ / 8 + 1) * 8, columns_ - 1);
+      pendingWrap_ = false;
+      return i + 1;
+    }
+    if (c == '\b') {
+      column_ = std::max(column_ - 1, 0);
+      pendingWrap_ = false;
+      return i + 1;
+    }
     if (c < 0x20) return i + 1;
     std::size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
     put(std::string(b.substr(i, length)));
@@ -72,6 +85,11 @@ class MiniTerminal {
 
   std::size_t escape(std::string_view b, std::size_t i) {
     if (b[i] == '(') return i + 2;  // character set: always B here
+    if (b[i] == 'E') {              // NEL
+      column_ = 0;
+      lineFeed();
+      return i + 1;
+    }
     if (b[i] != '[') return i + 1;
     ++i;
     const bool question = b[i] == '?';
@@ -88,14 +106,30 @@ class MiniTerminal {
       ++i;
     }
     const char final = b[i];
+    const int count = std::max(params[0], 1);
     if (question) {
       if (params[0] == 25) cursorVisible_ = final == 'h';
     } else if (final == 'H') {
       row_ = std::max(params[0], 1) - 1;
       column_ = (params.size() > 1 ? std::max(params[1], 1) : 1) - 1;
       pendingWrap_ = false;
+    } else if (std::string_view("ABCDGd").find(final) != std::string_view::npos) {
+      if (final == 'A') row_ = std::max(row_ - count, 0);
+      if (final == 'B') row_ = std::min(row_ + count, rows_ - 1);
+      if (final == 'C') column_ = std::min(column_ + count, columns_ - 1);
+      if (final == 'D') column_ = std::max(column_ - count, 0);
+      if (final == 'G') column_ = std::min(count, columns_) - 1;
+      if (final == 'd') row_ = std::min(count, rows_) - 1;
+      pendingWrap_ = false;
     } else if (final == 'J' && params[0] == 2) {
-      for (MiniCell& each : cells_) each = MiniCell{};
+      for (MiniCell& each : cells_) each = erased();
+    } else if (final == 'K' && params[0] == 0) {
+      for (int col = column_; col < columns_; ++col) cell(row_, col) = erased();
+    } else if (final == 'X') {
+      for (int col = column_; col < std::min(column_ + count, columns_); ++col)
+        cell(row_, col) = erased();
+    } else if (final == 'b') {
+      for (int k = 0; k < count; ++k) put(lastGlyph_);
     } else if (final == '@') {
       for (int col = columns_ - 1; col > column_; --col) cell(row_, col) = cell(row_, col - 1);
       cell(row_, column_) = MiniCell{" ", pen_.foreground, pen_.background, false, false};
@@ -141,7 +175,15 @@ class MiniTerminal {
     cells_.resize(static_cast<std::size_t>(rows_) * columns_);
   }
 
+  // A blank as an erase leaves it.
+  MiniCell erased() const {
+    MiniCell blank;
+    if (backColorErase_) blank.background = pen_.background;
+    return blank;
+  }
+
   void put(std::string glyph) {
+    lastGlyph_ = glyph;
     if (pendingWrap_) {
       column_ = 0;
       lineFeed();
@@ -164,7 +206,9 @@ class MiniTerminal {
   int rows_;
   int columns_;
   bool deferredWrap_;
+  bool backColorErase_;
   std::vector<MiniCell> cells_;
+  std::string lastGlyph_ = " ";
   MiniCell pen_;
   int row_ = 0;
   int column_ = 0;

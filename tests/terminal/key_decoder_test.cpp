@@ -1,15 +1,10 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "screen/Terminal.h"
 #include "terminal/KeyDecoder.h"
-
-// Last: term.h defines many short macros.
-#include <term.h>
 
 namespace qv::testing {
 namespace {
@@ -333,40 +328,6 @@ TEST(KeyDecoderTest, FirstEntryWinsOnAClash) {
   KeyQueue out;
   decoder.feed("\x1b[A\x1b[B", Start, out);
   EXPECT_EQ(drain(out), (Keys{scan(59), scan(80)}));
-}
-
-TEST(KeyDecoderTest, TerminfoStringsOfXterm) {
-  const int fd = ::open("/dev/null", O_WRONLY);
-  int error = 0;
-  const bool known = setupterm(const_cast<char*>("xterm-256color"), fd, &error) == 0;
-  ::close(fd);
-  if (!known) GTEST_SKIP() << "no terminfo entry for xterm-256color";
-
-  const KeyTable table = terminfoKeyTable();
-  auto has = [&table](std::string_view bytes, Key key) {
-    for (const KeySequence& entry : table) {
-      if (entry.bytes == bytes) return entry.key == key;
-    }
-    return false;
-  };
-  EXPECT_TRUE(has("\x1bOA", scan(72)));
-  EXPECT_TRUE(has("\x1bOD", scan(75)));
-  EXPECT_TRUE(has("\x1b[3~", scan(83)));
-  EXPECT_TRUE(has("\x1bOP", scan(59)));
-  EXPECT_TRUE(has("\x1b[1;2P", scan(84)));   // kf13
-  EXPECT_TRUE(has("\x1b[1;5P", scan(94)));   // kf25
-  EXPECT_TRUE(has("\x1b[1;3P", scan(104)));  // kf49
-  EXPECT_TRUE(has("\x1b[1;2D", scan(75)));   // kLFT
-  EXPECT_TRUE(has("\x1b[Z", scan(15)));
-  for (const KeySequence& entry : table) {
-    EXPECT_GE(entry.bytes.size(), 2u);
-    EXPECT_EQ(entry.bytes[0], '\x1b');
-  }
-
-  KeyDecoder decoder(terminalKeyTable(), true);
-  KeyQueue out;
-  decoder.feed("\x1bOH\x1b[24~\x7f", Start, out);
-  EXPECT_EQ(drain(out), (Keys{scan(71), scan(134), code(8)}));
 }
 
 }  // namespace

@@ -9,43 +9,51 @@
 #include <random>
 #include <string>
 
-#include "terminal/CodePage437.h"
 #include "tests/terminal/MiniTerminal.h"
+#include "tests/terminal/ShownModel.h"
+#include "tests/terminal/XtermCapabilities.h"
 
 namespace qv::testing {
 namespace {
 
-// PC colour -> terminal colour: bits 0 and 2 swapped, bright ones + 8.
-constexpr int TerminalColorOfPc[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-
 const std::string Civis = "\x1b[?25l";
 const std::string Cnorm = "\x1b[?12l\x1b[?25h";
 const std::string Sgr0 = "\x1b(B\x1b[m";
+const std::string Clear = "\x1b[H\x1b[2J";
 
 std::string cup(int row, int column) {
   return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
 }
 
 struct Rig {
-  explicit Rig(TerminalSize terminalSize = {}, int colors = 256, bool deferredWrap = true)
-      : caps(xtermCapabilities(colors)),
+  explicit Rig(TerminalSize terminalSize = {},
+               TerminalCapabilities capabilities = xtermCapabilities(256))
+      : caps(std::move(capabilities)),
         size(terminalSize),
-        term(terminalSize.rows, terminalSize.columns, deferredWrap) {
-    caps.eatNewlineGlitch = deferredWrap;
-  }
+        term(terminalSize.rows, terminalSize.columns, caps.eatNewlineGlitch, caps.backColorErase) {}
 
   std::string frame(bool cursorShown = false) {
     std::string bytes = renderFrame(screen, cursorShown, shadow, {size, caps, utf8});
     term.feed(bytes);
     return bytes;
   }
-  std::string finalFrame() {
-    std::string bytes = renderFinalFrame(screen, shadow, {size, caps, utf8});
+  std::string finalFrame(Handback how) {
+    std::string bytes = renderFinalFrame(screen, shadow, {size, caps, utf8}, how);
     term.feed(bytes);
     return bytes;
   }
   void put(int row, int column, std::uint8_t code, std::uint8_t attribute = 0x07) {
     screen.at(row, column) = ScreenCell{code, attribute};
+  }
+  void putText(int row, int column, const std::string& text, std::uint8_t attribute = 0x07) {
+    for (std::size_t i = 0; i < text.size(); ++i)
+      put(row, column + static_cast<int>(i), static_cast<std::uint8_t>(text[i]), attribute);
+  }
+  ShownAttribute border() const {
+    return static_cast<ShownAttribute>(((screen.currentColors.border % 8u) << 4) | 0x07u);
+  }
+  std::string difference(ShownAttribute around) const {
+    return shownDifference(term, screen, size, around, caps, utf8);
   }
 
   TextScreen screen;
@@ -56,122 +64,114 @@ struct Rig {
   MiniTerminal term;
 };
 
-std::string expectedGlyph(std::uint8_t code, bool utf8) {
-  if (code == 0) return " ";
-  return utf8 ? std::string(utf8Glyph(code)) : std::string(1, asciiGlyph(code));
-}
-
-// Every model cell appears on the terminal in its glyph and colours.
-void expectShowsModel(const Rig& rig) {
-  const int top = (rig.size.rows - ScreenRows) / 2;
-  const int left = (rig.size.columns - ScreenColumns) / 2;
-  const bool sixteen = rig.caps.colors >= 16;
-  for (int row = 1; row <= ScreenRows; ++row) {
-    for (int column = 1; column <= ScreenColumns; ++column) {
-      const ScreenCell& want = rig.screen.at(row, column);
-      const MiniCell& shown = rig.term.at(top + row - 1, left + column - 1);
-      const int foreground = foregroundOf(want.cellAttribute);
-      const bool same = shown.glyph == expectedGlyph(want.character, rig.utf8) &&
-                        shown.foreground == (sixteen ? TerminalColorOfPc[foreground]
-                                                     : TerminalColorOfPc[foreground & 7]) &&
-                        shown.bold == (!sixteen && foreground >= 8) &&
-                        shown.background == TerminalColorOfPc[backgroundOf(want.cellAttribute)] &&
-                        shown.blink == blinksIn(want.cellAttribute);
-      ASSERT_TRUE(same) << "cell " << row << "," << column << ": code " << int{want.character}
-                        << " attribute " << int{want.cellAttribute} << " shows '" << shown.glyph
-                        << "' fg " << shown.foreground << " bg " << shown.background
-                        << (shown.bold ? " bold" : "") << (shown.blink ? " blink" : "");
-    }
-  }
-}
-
-TEST(Renderer, FirstFrameHidesTheCursorAndPaintsEveryRowOnceInOneAttribute) {
+TEST(Renderer, FirstFrameClearsToTheCommonestBlankAndHidesTheCursor) {
   Rig rig;
-  std::string expected = Civis;
-  for (int row = 1; row <= ScreenRows; ++row) {
-    expected += cup(row, 1);
-    if (row == 1) expected += Sgr0 + "\x1b[37m\x1b[40m";
-    expected += std::string(ScreenColumns, ' ');
-  }
-  EXPECT_EQ(rig.frame(), expected);
-  expectShowsModel(rig);
+  EXPECT_EQ(rig.frame(), Civis + Sgr0 + "\x1b[37m\x1b[40m" + Clear);
+  EXPECT_EQ(rig.difference(rig.border()), "");
   EXPECT_FALSE(rig.term.cursorVisible());
   EXPECT_EQ(rig.frame(), "") << "nothing changed, nothing sent";
 }
 
-// After a blank first frame (grey on black, cursor hidden), one change to the
+// After a first frame (grey on black, cursor hidden, home), one change to the
 // model and the exact bytes it should cost.
 struct ChangeCase {
   const char* name;
+  std::function<void(Rig&)> before;  // part of the first frame
   std::function<void(Rig&)> change;
   std::string bytes;
+  bool cursorShown = false;
 };
 
-TEST(Renderer, SendsOnlyWhatChangedWithFewestMovesAndAttributeChanges) {
+TEST(Renderer, SendsOnlyWhatChangedInTheShortestForm) {
+  const auto nothing = [](Rig&) {};
+  const auto alphabet = [](Rig& r) { r.putText(5, 1, "ABCDEFGHIJKLMNOP"); };
   const std::vector<ChangeCase> cases = {
-      {"one cell: one move, one character", [](Rig& r) { r.put(5, 10, 'A'); }, cup(5, 10) + "A"},
-      {"a run of cells in one go",
-       [](Rig& r) {
-         r.put(5, 10, 'A');
-         r.put(5, 11, 'B');
-       },
+      {"one cell: one move, one character", nothing, [](Rig& r) { r.put(5, 10, 'A'); },
+       cup(5, 10) + "A"},
+      {"a run of cells in one go", nothing, [](Rig& r) { r.putText(5, 10, "AB"); },
        cup(5, 10) + "AB"},
-      {"a short gap is written over rather than jumped",
+      {"a short gap is written over rather than jumped", nothing,
        [](Rig& r) {
          r.put(5, 10, 'A');
          r.put(5, 13, 'B');
        },
        cup(5, 10) + "A  B"},
-      {"a long gap is jumped",
+      {"a long gap is jumped by the shortest move", nothing,
        [](Rig& r) {
          r.put(5, 10, 'A');
          r.put(5, 20, 'B');
        },
-       cup(5, 10) + "A" + cup(5, 20) + "B"},
-      {"after the last column the next row needs a move",
+       cup(5, 10) + "A\x1b[9CB"},
+      {"a cell further down the same column: a row address", nothing,
+       [](Rig& r) {
+         r.put(5, 10, 'A');
+         r.put(9, 11, 'B');
+       },
+       cup(5, 10) + "A\x1b[9dB"},
+      {"after the last column the next row needs a move", nothing,
        [](Rig& r) {
          r.put(1, 80, 'A');
          r.put(2, 1, 'B');
        },
-       cup(1, 80) + "A" + cup(2, 1) + "B"},
-      {"foreground only: bright colour through setaf 8-15", [](Rig& r) { r.put(1, 1, 'Y', 0x0E); },
-       cup(1, 1) + "\x1b[93mY"},
-      {"foreground and background, then the same colours need nothing more",
-       [](Rig& r) {
-         r.put(1, 1, 'W', 0x1F);
-         r.put(1, 2, 'W', 0x1F);
-       },
-       cup(1, 1) + "\x1b[97m\x1b[44mWW"},
-      {"background only", [](Rig& r) { r.put(1, 1, ' ', 0x47); }, cup(1, 1) + "\x1b[41m "},
-      {"blink is added on its own", [](Rig& r) { r.put(1, 1, 'B', 0x87); }, cup(1, 1) + "\x1b[5mB"},
-      {"blink off takes a reset and the colours again",
+       "\x1b[80GA" + cup(2, 1) + "B"},
+      {"at home already: no move", nothing, [](Rig& r) { r.put(1, 1, 'Y', 0x0E); }, "\x1b[93mY"},
+      {"foreground and background, then the same colours need nothing more", nothing,
+       [](Rig& r) { r.putText(1, 1, "WX", 0x1F); }, "\x1b[97m\x1b[44mWX"},
+      {"background only", nothing, [](Rig& r) { r.put(1, 1, ' ', 0x47); }, "\x1b[41m "},
+      {"blink is added on its own", nothing, [](Rig& r) { r.put(1, 1, 'B', 0x87); }, "\x1b[5mB"},
+      {"blink off takes a reset and the colours again", nothing,
        [](Rig& r) {
          r.put(1, 1, 'B', 0x87);
          r.put(1, 2, 'C');
        },
-       cup(1, 1) + "\x1b[5mB" + Sgr0 + "\x1b[37m\x1b[40mC"},
-      {"code page 437 glyph in UTF-8", [](Rig& r) { r.put(1, 1, 201); }, cup(1, 1) + "\u2554"},
-      {"code 0 shows as a blank", [](Rig& r) { r.put(1, 1, 0); }, cup(1, 1) + " "},
-      {"cursor shown at the model's cursor",
+       "\x1b[5mB" + Sgr0 + "\x1b[37m\x1b[40mC"},
+      {"a blank looks the same in any foreground: nothing to send", nothing,
+       [](Rig& r) { r.put(3, 3, ' ', 0x0E); }, ""},
+      {"code 0 shows as a blank: nothing to send on a blank screen", nothing,
+       [](Rig& r) { r.put(1, 1, 0); }, ""},
+      {"code page 437 glyph in UTF-8", nothing, [](Rig& r) { r.put(1, 1, 201); }, "\u2554"},
+      {"a run of one character goes by rep", nothing,
+       [](Rig& r) {
+         for (int column = 10; column < 50; ++column) r.put(3, column, 205);
+       },
+       cup(3, 10) + "\u2550\x1b[39b"},
+      {"blanks to the end of a row go by el", alphabet,
+       [](Rig& r) { r.putText(5, 1, std::string(16, ' ')); }, "\r\x1b[K"},
+      {"blanks inside a row go by rep (or ech, as long)", alphabet,
+       [](Rig& r) { r.putText(5, 2, std::string(10, ' ')); }, "\rA \x1b[9b"},
+      {"cursor shown at the model's cursor", nothing,
        [](Rig& r) {
          r.screen.cursorRow = 3;
          r.screen.cursorColumn = 5;
        },
-       cup(3, 5) + Cnorm},
+       cup(3, 5) + Cnorm, true},
   };
   for (const ChangeCase& c : cases) {
     SCOPED_TRACE(c.name);
     Rig rig;
+    c.before(rig);
     rig.frame();
     c.change(rig);
-    const bool cursorShown = std::string(c.name).find("cursor shown") != std::string::npos;
-    EXPECT_EQ(rig.frame(cursorShown), c.bytes);
-    expectShowsModel(rig);
-    EXPECT_EQ(rig.frame(cursorShown), "");
+    EXPECT_EQ(rig.frame(c.cursorShown), c.bytes);
+    EXPECT_EQ(rig.difference(rig.border()), "");
+    EXPECT_EQ(rig.frame(c.cursorShown), "");
   }
 }
 
-TEST(Renderer, EchoAtTheShownCursorNeedsNoMove) {
+TEST(Renderer, WithoutRepBlanksInsideARowGoByEch) {
+  TerminalCapabilities caps = xtermCapabilities(256);
+  caps.repeatLast = {};
+  Rig rig({25, 80}, caps);
+  rig.putText(5, 1, "ABCDEFGHIJKLMNOP");
+  rig.frame();
+  rig.putText(5, 2, std::string(10, ' '));
+  EXPECT_EQ(rig.frame(), "\rA\x1b[10X");
+  EXPECT_EQ(rig.difference(rig.border()), "");
+}
+
+// The line editor's echo and its erase step: the cursor moves by the
+// shortest steps, a backspace where one will do.
+TEST(Renderer, EchoAndEraseAtTheShownCursorNeedNoAddressing) {
   Rig rig;
   rig.screen.cursorRow = 3;
   rig.screen.cursorColumn = 5;
@@ -179,8 +179,11 @@ TEST(Renderer, EchoAtTheShownCursorNeedsNoMove) {
   rig.put(3, 5, '7');
   rig.screen.cursorColumn = 6;
   EXPECT_EQ(rig.frame(true), "7");
+  rig.put(3, 5, ' ');
+  rig.screen.cursorColumn = 5;
+  EXPECT_EQ(rig.frame(true), "\b \b");
   EXPECT_EQ(rig.term.cursorRow(), 2);
-  EXPECT_EQ(rig.term.cursorColumn(), 5);
+  EXPECT_EQ(rig.term.cursorColumn(), 4);
   EXPECT_TRUE(rig.term.cursorVisible());
   EXPECT_EQ(rig.frame(false), Civis);
   EXPECT_FALSE(rig.term.cursorVisible());
@@ -190,7 +193,7 @@ TEST(Renderer, MapsThePcPaletteOnSixteenAndEightColourTerminals) {
   for (const int colors : {256, 16, 8}) {
     for (int pc = 0; pc < 16; ++pc) {
       SCOPED_TRACE("colors " + std::to_string(colors) + ", PC colour " + std::to_string(pc));
-      Rig rig({}, colors);
+      Rig rig({}, xtermCapabilities(colors));
       rig.frame();
       rig.put(1, 1, 'F', static_cast<std::uint8_t>(pc));
       if (pc < 8) rig.put(1, 3, 'G', static_cast<std::uint8_t>(pc << 4 | 0x07));
@@ -206,12 +209,12 @@ TEST(Renderer, MapsThePcPaletteOnSixteenAndEightColourTerminals) {
 }
 
 TEST(Renderer, EightColourTerminalDropsBoldByResetting) {
-  Rig rig({}, 8);
+  Rig rig({}, xtermCapabilities(8));
   rig.frame();
   rig.put(1, 1, 'L', 0x09);  // light blue: blue and bold
   rig.put(1, 2, 'D', 0x01);  // blue
-  EXPECT_EQ(rig.frame(), cup(1, 1) + "\x1b[34m\x1b[1mL" + Sgr0 + "\x1b[34m\x1b[40mD");
-  expectShowsModel(rig);
+  EXPECT_EQ(rig.frame(), "\x1b[34m\x1b[1mL" + Sgr0 + "\x1b[34m\x1b[40mD");
+  EXPECT_EQ(rig.difference(rig.border()), "");
 }
 
 TEST(Renderer, WithoutUtf8ShowsAsciiStandIns) {
@@ -221,7 +224,7 @@ TEST(Renderer, WithoutUtf8ShowsAsciiStandIns) {
   for (int i = 0; i < 8; ++i) rig.put(2, i + 1, codes[i]);
   const std::string bytes = rig.frame();
   for (unsigned char byte : bytes) ASSERT_LT(byte, 0x80);
-  expectShowsModel(rig);
+  EXPECT_EQ(rig.difference(rig.border()), "");
 }
 
 TEST(Renderer, LargerTerminalCentresTheAreaInTheBorderColour) {
@@ -232,7 +235,7 @@ TEST(Renderer, LargerTerminalCentresTheAreaInTheBorderColour) {
   rig.screen.cursorRow = 1;
   rig.screen.cursorColumn = 1;
   rig.frame(true);
-  expectShowsModel(rig);
+  EXPECT_EQ(rig.difference(rig.border()), "");
   EXPECT_EQ(rig.term.at(2, 10).glyph, "X");
   EXPECT_EQ(rig.term.at(26, 89).glyph, "Y");
   for (auto [row, column] : {std::pair{0, 0}, {29, 99}, {2, 9}, {2, 90}, {1, 50}, {27, 50}})
@@ -246,67 +249,169 @@ TEST(Renderer, LargerTerminalCentresTheAreaInTheBorderColour) {
   EXPECT_EQ(bytes.find('X'), std::string::npos);
   EXPECT_EQ(rig.term.at(0, 0).background, 4);
   EXPECT_EQ(rig.term.at(29, 99).background, 4);
-  expectShowsModel(rig);
+  EXPECT_EQ(rig.difference(rig.border()), "");
+}
+
+// Row 25 never holds anything but blanks, so a window of 24 rows shows all
+// there is: rows 1-24 from its top.
+TEST(Renderer, WindowOfTwentyFourRowsShowsRowsOneToTwentyFour) {
+  Rig rig({24, 80});
+  rig.put(1, 1, 'T');
+  rig.put(24, 80, 'B');
+  rig.screen.cursorRow = 24;
+  rig.screen.cursorColumn = 3;
+  rig.frame(true);
+  EXPECT_EQ(rig.difference(rig.border()), "");
+  EXPECT_EQ(rig.term.at(0, 0).glyph, "T");
+  EXPECT_EQ(rig.term.at(23, 79).glyph, "B");
+  EXPECT_EQ(rig.term.cursorRow(), 23);
+  EXPECT_EQ(rig.term.cursorColumn(), 2);
+  EXPECT_FALSE(tooSmall({24, 80}));
+  EXPECT_TRUE(tooSmall({23, 80}));
+  EXPECT_TRUE(tooSmall({24, 79}));
+}
+
+TEST(Renderer, NoticeFitsEveryWidthBetweenWordsAndNamesBothSizes) {
+  for (const int columns : {200, 79, 60, 40, 25, 14}) {
+    SCOPED_TRACE(columns);
+    const std::vector<std::string> lines = smallTerminalNotice({10, columns});
+    std::string joined;
+    for (const std::string& line : lines) {
+      EXPECT_LT(static_cast<int>(line.size()), columns) << "|" << line << "|";
+      EXPECT_NE(line.front(), ' ');
+      EXPECT_NE(line.back(), ' ');
+      joined += (joined.empty() ? "" : " ") + line;
+    }
+    // Broken only between words: the lines joined give the whole text.
+    EXPECT_EQ(joined, "Quorvandelite needs a window of at least 80x24; this one is " +
+                          std::to_string(columns) + "x10. Resize the window to go on.");
+  }
+  // Narrower than a word: the word is shortened, never spilled.
+  for (const std::string& line : smallTerminalNotice({5, 6})) EXPECT_LE(line.size(), 5u);
+  EXPECT_TRUE(smallTerminalNotice({5, 1}).empty());
 }
 
 TEST(Renderer, SmallTerminalShowsOnlyTheNoticeUntilItGrows) {
-  Rig rig({20, 60});
+  Rig rig({20, 40});
   rig.put(1, 1, 'X');
-  const std::string bytes = rig.frame();
-  EXPECT_NE(bytes.find("Quorvandelite needs a terminal of 80x25; this one is 60x20."),
-            std::string::npos);
-  EXPECT_EQ(rig.term.rowText(0).substr(0, 59),
-            "Quorvandelite needs a terminal of 80x25; this one is 60x20.");
-  EXPECT_EQ(rig.term.at(1, 0).glyph, " ");
+  rig.frame();
+  EXPECT_EQ(rig.difference(rig.border()), "");
+  EXPECT_EQ(rig.term.rowText(0), "Quorvandelite needs a window of at      ");
+  EXPECT_EQ(rig.term.rowText(1), "least 80x24; this one is 40x20. Resize  ");
+  EXPECT_EQ(rig.term.rowText(2), "the window to go on.                    ");
+  EXPECT_EQ(rig.term.at(0, 0).background, -1) << "in the terminal's own colours";
   EXPECT_FALSE(rig.term.cursorVisible());
   rig.put(2, 2, 'Z');
-  EXPECT_EQ(rig.frame(true), "") << "the model runs on unseen";
-
-  // A narrower terminal still gets the notice, cut short of the last column.
-  Rig narrow({10, 40});
-  narrow.frame();
-  EXPECT_EQ(narrow.term.rowText(0), "Quorvandelite needs a terminal of 80x25 ");
+  EXPECT_EQ(rig.frame(true), "") << "the model does not show";
 
   // Grown to 80 x 25: everything is painted again from the model.
   rig.size = {25, 80};
   rig.term = MiniTerminal(25, 80);
   rig.frame();
-  expectShowsModel(rig);
+  EXPECT_EQ(rig.difference(rig.border()), "");
 }
 
-TEST(Renderer, FinalFrameLeavesTheModelWithTheBorderInDefaultColours) {
+TEST(Renderer, HandedBackBelowTheLastRowThatShowsAnything) {
+  struct Case {
+    const char* name;
+    TerminalSize size;
+    std::function<void(Rig&)> draw;
+    int promptRow;  // 0-based on the terminal
+    int scrolls;
+  };
+  const std::vector<Case> cases = {
+      {"text on row 21 of a black screen",
+       {25, 80},
+       [](Rig& r) { r.putText(21, 15, "Press SPACEBAR"); },
+       21,
+       0},
+      {"blanks show nothing, blue or not",
+       {25, 80},
+       [](Rig& r) {
+         for (int row = 1; row <= 25; ++row) r.putText(row, 1, std::string(80, ' '), 0x1F);
+         r.putText(3, 1, "Error 11  at pgm-ctr: 1628 ");
+       },
+       3,
+       0},
+      {"text on the bottom row scrolls once",
+       {24, 80},
+       [](Rig& r) { r.putText(24, 1, "? ", 0x1F); },
+       23,
+       1},
+      {"a larger window: below the area, the border gone",
+       {30, 100},
+       [](Rig& r) {
+         r.screen.currentColors.border = 2;
+         r.putText(10, 1, "LAST", 0x1F);
+       },
+       12,
+       0},
+      {"nothing at all: the top row", {25, 80}, [](Rig&) {}, 0, 0},
+      {"the notice of a small window: below it", {20, 40}, [](Rig&) {}, 3, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig(c.size);
+    c.draw(rig);
+    rig.screen.cursorRow = 3;
+    rig.screen.cursorColumn = 28;
+    rig.frame();
+    rig.finalFrame(Handback::BelowTheScreen);
+    EXPECT_TRUE(rig.term.attributesDefault());
+    EXPECT_TRUE(rig.term.cursorVisible());
+    EXPECT_EQ(rig.term.cursorRow(), c.promptRow);
+    EXPECT_EQ(rig.term.cursorColumn(), 0);
+    EXPECT_EQ(rig.term.scrolls(), c.scrolls);
+    for (int column = 0; column < c.size.columns; ++column)
+      EXPECT_EQ(rig.term.at(c.size.rows - 1, column).background,
+                c.scrolls > 0 ? -1 : rig.term.at(c.size.rows - 1, column).background);
+  }
+  // What stays is the model, the border in the terminal's colours.
   Rig rig({30, 100});
   rig.screen.currentColors.border = 2;
   rig.put(3, 1, 'E', 0x1F);
-  rig.screen.cursorRow = 3;
-  rig.screen.cursorColumn = 28;
   rig.frame();
-  rig.finalFrame();
-  EXPECT_EQ(rig.term.at(0, 0).background, -1);
-  EXPECT_EQ(rig.term.at(29, 99).background, -1);
-  EXPECT_EQ(rig.term.at(4, 10).glyph, "E");
-  EXPECT_EQ(rig.term.at(4, 10).background, 4);
-  EXPECT_TRUE(rig.term.attributesDefault());
-  EXPECT_TRUE(rig.term.cursorVisible());
-  EXPECT_EQ(rig.term.cursorRow(), 2 + 2);
-  EXPECT_EQ(rig.term.cursorColumn(), 10 + 27);
+  rig.finalFrame(Handback::BelowTheScreen);
+  EXPECT_EQ(rig.difference(DefaultColors), "");
+}
+
+TEST(Renderer, HandedBackClearedInTheTerminalsOwnColours) {
+  for (const bool backColorErase : {true, false}) {
+    SCOPED_TRACE(backColorErase ? "bce" : "no bce");
+    TerminalCapabilities caps = xtermCapabilities(256);
+    caps.backColorErase = backColorErase;
+    Rig rig({30, 100}, caps);
+    for (int row = 1; row <= 25; ++row) rig.putText(row, 1, std::string(80, ' '), 0x1F);
+    rig.screen.currentColors.border = 2;
+    rig.frame();
+    rig.finalFrame(Handback::Cleared);
+    for (int row = 0; row < 30; ++row)
+      for (int column = 0; column < 100; ++column)
+        ASSERT_EQ(rig.term.at(row, column).background, -1) << row << "," << column;
+    EXPECT_TRUE(rig.term.attributesDefault());
+    EXPECT_TRUE(rig.term.cursorVisible());
+    EXPECT_EQ(rig.term.cursorRow(), 0);
+    EXPECT_EQ(rig.term.cursorColumn(), 0);
+  }
 }
 
 TEST(Renderer, BottomRightCellNeverScrollsATerminalThatWrapsAtOnce) {
+  TerminalCapabilities wrapping = xtermCapabilities(256);
+  wrapping.eatNewlineGlitch = false;
   // Without deferred wrap the cell goes in through an insert...
-  Rig rig({25, 80}, 256, false);
+  Rig rig({25, 80}, wrapping);
   for (int row = 1; row <= ScreenRows; ++row)
     for (int column = 1; column <= ScreenColumns; ++column)
       rig.put(row, column, static_cast<std::uint8_t>('A' + (row + column) % 26),
               static_cast<std::uint8_t>((row * 3 + column) % 128));
   rig.frame();
   EXPECT_EQ(rig.term.scrolls(), 0);
-  expectShowsModel(rig);
+  EXPECT_EQ(rig.difference(rig.border()), "");
 
   // ...and without a way to insert it is left alone rather than scrolling.
-  Rig bare({25, 80}, 256, false);
-  bare.caps.insertCharacter.clear();
-  bare.caps.enterInsertMode.clear();
+  wrapping.insertCharacter.clear();
+  wrapping.enterInsertMode.clear();
+  Rig bare({25, 80}, wrapping);
   bare.put(25, 80, 'Z');
   bare.put(25, 79, 'Y');
   bare.frame();
@@ -315,42 +420,86 @@ TEST(Renderer, BottomRightCellNeverScrollsATerminalThatWrapsAtOnce) {
   EXPECT_EQ(bare.term.at(24, 79).glyph, " ");
 }
 
+// The terminals the random test runs on: xterm's strings, and with parts
+// taken away, as other terminal types lack them.
+struct Variant {
+  const char* name;
+  TerminalCapabilities caps;
+};
+
+std::vector<Variant> variants() {
+  std::vector<Variant> all;
+  all.push_back({"xterm-256color", xtermCapabilities(256)});
+  all.push_back({"xterm, 8 colours", xtermCapabilities(8)});
+  TerminalCapabilities noBce = xtermCapabilities(256);
+  noBce.backColorErase = false;
+  all.push_back({"no back-colour erase", noBce});
+  all.push_back({"cup and colours only", bareCapabilities(16)});
+  TerminalCapabilities mono = bareCapabilities(0);
+  mono.setForeground = {};
+  mono.setBackground = {};
+  mono.clearScreen = "\x1b[H\x1b[2J";
+  mono.clearToLineEnd = "\x1b[K";
+  all.push_back({"no colours", mono});
+  TerminalCapabilities wraps = xtermCapabilities(256);
+  wraps.eatNewlineGlitch = false;
+  all.push_back({"wraps at once", wraps});
+  return all;
+}
+
 // Random edits, frame after frame, with now and then a forgotten shadow (as
-// after a resume): the terminal always ends up showing the model.
+// after a resume), a cleared screen, long runs of one cell and a change of
+// size: the terminal always ends up showing the model.
 TEST(Renderer, AnySequenceOfEditsEndsWithTheTerminalShowingTheModel) {
-  for (const int colors : {256, 8}) {
+  const TerminalSize sizes[] = {{25, 80}, {24, 80}, {30, 100}, {20, 60}};
+  for (const Variant& variant : variants()) {
     for (const bool utf8 : {true, false}) {
-      SCOPED_TRACE("colors " + std::to_string(colors) + (utf8 ? " utf8" : " ascii"));
-      Rig rig({25, 80}, colors);
+      SCOPED_TRACE(std::string(variant.name) + (utf8 ? ", utf8" : ", ascii"));
+      Rig rig({25, 80}, variant.caps);
       rig.utf8 = utf8;
-      std::mt19937 random(colors + utf8);
+      std::mt19937 random(static_cast<unsigned>(variant.name[0]) + utf8);
+      auto pick = [&random](int n) { return static_cast<int>(random() % n); };
       for (int round = 0; round < 200; ++round) {
-        const int edits = static_cast<int>(random() % 40);
-        for (int e = 0; e < edits; ++e)
-          rig.put(1 + static_cast<int>(random() % 25), 1 + static_cast<int>(random() % 80),
-                  static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()));
-        rig.screen.cursorRow = 1 + static_cast<int>(random() % 25);
-        rig.screen.cursorColumn = 1 + static_cast<int>(random() % 80);
-        const bool cursorShown = random() % 2 == 0;
+        if (pick(40) == 0) {
+          // A clear in one colour.
+          const auto attribute = static_cast<std::uint8_t>(random());
+          for (int row = 1; row <= ScreenRows; ++row)
+            for (int column = 1; column <= ScreenColumns; ++column)
+              rig.put(row, column, 32, attribute);
+        }
+        for (int e = pick(40); e > 0; --e) {
+          const int row = 1 + pick(25);
+          const int column = 1 + pick(80);
+          const auto code = static_cast<std::uint8_t>(pick(3) == 0 ? 32 : random());
+          const auto attribute = static_cast<std::uint8_t>(random());
+          // Half the edits are runs of one cell, to the end of the row or not.
+          const int length = pick(2) == 0 ? 1 : 1 + pick(81 - column);
+          for (int c = column; c < column + length; ++c) rig.put(row, c, code, attribute);
+        }
+        rig.screen.currentColors.border = static_cast<std::uint8_t>(pick(3) == 0 ? pick(16) : 0);
+        rig.screen.cursorRow = 1 + pick(25);
+        rig.screen.cursorColumn = 1 + pick(80);
+        const bool cursorShown = pick(2) == 0;
         if (round % 50 == 49) rig.shadow.forget();
+        if (round % 37 == 36) {
+          // A new window: what it shows is not known.
+          rig.shadow.forget();
+          rig.size = sizes[pick(4)];
+          rig.term = MiniTerminal(rig.size.rows, rig.size.columns, variant.caps.eatNewlineGlitch,
+                                  variant.caps.backColorErase);
+        }
         rig.frame(cursorShown);
-        ASSERT_NO_FATAL_FAILURE(expectShowsModel(rig)) << "round " << round;
+        ASSERT_EQ(rig.difference(rig.border()), "") << "round " << round;
+        ASSERT_EQ(rig.term.scrolls(), 0);
+        if (tooSmall(rig.size)) continue;
         ASSERT_EQ(rig.term.cursorVisible(), cursorShown);
-        if (cursorShown) {
+        if (cursorShown && rig.size == TerminalSize{25, 80}) {
           ASSERT_EQ(rig.term.cursorRow(), rig.screen.cursorRow - 1);
           ASSERT_EQ(rig.term.cursorColumn(), rig.screen.cursorColumn - 1);
         }
-        ASSERT_EQ(rig.term.scrolls(), 0);
       }
     }
   }
-}
-
-TEST(Renderer, ExpandsParametersAndDropsPadding) {
-  EXPECT_EQ(expandCapability("\x1b[%i%p1%d;%p2%dH", 4, 9), "\x1b[5;10H");
-  EXPECT_EQ(expandCapability("\x1b[%p1%dm$<5>", 3), "\x1b[3m");
-  EXPECT_EQ(expandCapability("$<2*/>\x1b[H"), "\x1b[H");
-  EXPECT_EQ(expandCapability(""), "");
 }
 
 }  // namespace

@@ -41,6 +41,17 @@ TEST(TerminalModes, KeysOneByOneWithoutEchoButSignalsStay) {
   EXPECT_EQ(program.c_cc[VSUSP], 26);
 }
 
+// A line that turns tabs into blanks would let a tab overwrite cells: the
+// renderer moves by tab only where it does not.
+TEST(TerminalModes, TabsExpandOnlyWithTab3AndOutputProcessing) {
+  termios modes = cookedModes();
+  EXPECT_FALSE(expandsTabs(modes));
+  modes.c_oflag |= TAB3;
+  EXPECT_TRUE(expandsTabs(modes));
+  modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  EXPECT_FALSE(expandsTabs(modes));
+}
+
 TEST(TerminalModes, GuardRestoresTheUsersModesExactly) {
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
   ASSERT_GE(master, 0);
