@@ -160,10 +160,13 @@ class Records {
   void csvSchedule(OutputBuffer& out, std::int64_t line, LoanFigures& loan) {
     ScheduleRow row;
     if (loan.outcome() == LoanOutcome::Figures) {
+      // Every row of the loan starts with its line number: written once.
+      std::string linePrefix;
+      appendInteger(linePrefix, line);
+      linePrefix.push_back(',');
       while (loan.nextRow(row)) {
         std::string& text = out.text();
-        appendInteger(text, line);
-        text.push_back(',');
+        text.append(linePrefix);
         appendCsvRow(text, row);
         text.append(",\n");
         out.endRecord();

@@ -3,6 +3,7 @@
 // a fixed buffer: a schedule row costs no heap allocation.
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace qv {
@@ -17,8 +18,11 @@ class FigureText {
   explicit FigureText(std::string_view text) { assign(text); }
 
   void assign(std::string_view text) {
-    size_ = static_cast<std::uint8_t>(text.size() < Capacity ? text.size() : Capacity);
-    for (std::size_t i = 0; i < size_; ++i) bytes_[i] = text[i];
+    // One copy of a known length: a loop storing chars could not keep size_
+    // in a register (a char may alias it) and reads it back every byte.
+    const std::size_t size = text.size() < Capacity ? text.size() : Capacity;
+    std::memcpy(bytes_.data(), text.data(), size);
+    size_ = static_cast<std::uint8_t>(size);
   }
   std::string_view view() const { return {bytes_.data(), size_}; }
   friend bool operator==(const FigureText& a, const FigureText& b) { return a.view() == b.view(); }

@@ -10,6 +10,8 @@ struct LoanFigures::Engine {
   CalculatorState state;
   ArithmeticFaults faults;
   MaskState mask;
+  // The last row's texts, written over for each row: no heap per row.
+  MonthRowTexts rowTexts;
   bool scheduleStarted = false;
   bool scheduleDone = false;
   // A stop raised after a row's texts were made: the row is handed out
@@ -90,7 +92,8 @@ bool LoanFigures::advance(ScheduleRow* row) {
     stepMonth(e.state, e.faults);
     storeShownValues(e.state, e.faults);
     if (row != nullptr) {
-      const MonthRowTexts texts = monthRowTexts(e.state, e.mask);
+      const MonthRowTexts& texts = e.rowTexts;
+      writeMonthRowTexts(e.state, e.mask, e.rowTexts);
       row->month.assign(texts.month);
       row->balance.assign(texts.money[0]);
       row->interest.assign(texts.money[1]);

@@ -45,10 +45,27 @@ std::vector<Extended> wideValues() {
   return values;
 }
 
+// What a schedule row shows: whole cents up to 10^10, divided by 100 and
+// stored in a 64-bit float field.
+std::vector<Extended> scheduleValues() {
+  std::mt19937_64 random(360);
+  std::vector<Extended> values;
+  for (int i = 0; i < 4096; ++i) {
+    const auto cents = static_cast<long>(random() % (i % 2 == 0 ? 100000000 : 10000000000));
+    values.push_back(static_cast<double>(static_cast<Extended>(cents) / 100));
+  }
+  return values;
+}
+
 const std::vector<Extended>& valuesFor(const benchmark::State& state) {
   static const std::vector<Extended> calculator = calculatorValues();
   static const std::vector<Extended> wide = wideValues();
-  return state.range(0) == 0 ? calculator : wide;
+  static const std::vector<Extended> schedule = scheduleValues();
+  switch (state.range(0)) {
+    case 0: return calculator;
+    case 1: return wide;
+    default: return schedule;
+  }
 }
 
 void numberText(benchmark::State& state) {
@@ -80,10 +97,11 @@ void snprintfLongDouble(benchmark::State& state) {
   }
 }
 
-// Argument 0: the calculator's values; 1: the whole 64-bit float range.
-BENCHMARK(numberText)->ArgName("wide")->Arg(0)->Arg(1);
-BENCHMARK(maskedNumberText)->ArgName("wide")->Arg(0)->Arg(1);
-BENCHMARK(snprintfLongDouble)->ArgName("wide")->Arg(0)->Arg(1);
+// Values 0: the calculator's values; 1: the whole 64-bit float range;
+// 2: a schedule's money (whole cents in dollars).
+BENCHMARK(numberText)->ArgName("values")->Arg(0)->Arg(1);
+BENCHMARK(maskedNumberText)->ArgName("values")->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(snprintfLongDouble)->ArgName("values")->Arg(0)->Arg(1)->Arg(2);
 
 }  // namespace
 

@@ -95,6 +95,14 @@ bool startSchedule(CalculatorState& state, ArithmeticFaults& faults);
 void stepMonth(CalculatorState& state, ArithmeticFaults& faults);
 // The month's balance and interests in dollars, as a row shows them.
 void storeShownValues(CalculatorState& state, ArithmeticFaults& faults);
+
+// The month step and the shown values by the general rules alone, without
+// the shortcut that the two functions above take for whole cents; the tests
+// hold the shortcut to them.
+namespace schedule_detail {
+void generalStepMonth(CalculatorState& state, ArithmeticFaults& faults);
+void generalStoreShownValues(CalculatorState& state, ArithmeticFaults& faults);
+}  // namespace schedule_detail
 // A paid balance ends the schedule after its row: true, and the month
 // counter is set to the last month.
 bool endScheduleIfPaid(CalculatorState& state, ArithmeticFaults& faults);
@@ -110,6 +118,9 @@ struct MonthRowTexts {
   std::array<Text, 3> money;  // balance, month's interest, interest to date
 };
 MonthRowTexts monthRowTexts(const CalculatorState& state, MaskState& mask);
+// The same texts written over those of `row`, whose Texts keep their room:
+// what a long schedule calls, with no heap allocation per row.
+void writeMonthRowTexts(const CalculatorState& state, MaskState& mask, MonthRowTexts& row);
 
 // --- The totals ---
 

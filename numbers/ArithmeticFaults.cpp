@@ -2,8 +2,7 @@
 
 namespace qv {
 
-void checkArithmetic(ArithmeticFaults& faults, LocationNumber location) {
-  if (faults.pendingError == 0) return;
+void raisePendingError(ArithmeticFaults& faults, LocationNumber location) {
   const auto error = static_cast<ErrorNumber>(faults.pendingError);
   // Cleared first, so that nothing the stop does raises the error again.
   faults.reset();

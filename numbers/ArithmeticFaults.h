@@ -15,8 +15,15 @@ struct ArithmeticFaults {
   void reset() { pendingError = 0; }
 };
 
+// Clears the pending fault and raises it as the run-time error at `location`.
+[[noreturn]] void raisePendingError(ArithmeticFaults& faults, LocationNumber location);
+
 // The check point that ends a statement: with a fault pending, clears it and
-// raises it as the run-time error at `location`.
-void checkArithmetic(ArithmeticFaults& faults, LocationNumber location);
+// raises it as the run-time error at `location`. Inline: most statements
+// have no fault.
+inline void checkArithmetic(ArithmeticFaults& faults, LocationNumber location) {
+  if (faults.pendingError != 0) [[unlikely]]
+    raisePendingError(faults, location);
+}
 
 }  // namespace qv

@@ -5,21 +5,6 @@
 namespace qv {
 namespace {
 
-// A rounded store: a carried fault is recorded; a finite value whose rounding
-// overflows the field, or an infinity, is error 6; a not-a-number is error 5.
-template <typename Field>
-Field storeRounded(ArithmeticFaults& faults, Number value) {
-  const Field stored = static_cast<Field>(value.value());
-  if (value.fault() != 0) {
-    faults.record(static_cast<ErrorNumber>(value.fault()));
-  } else if (std::isinf(stored)) {
-    faults.record(ErrorNumber::Overflow);
-  } else if (std::isnan(stored)) {
-    faults.record(ErrorNumber::IllegalFunctionCall);
-  }
-  return stored;
-}
-
 bool isWhole(Extended x) { return std::isfinite(x) && std::floor(x) == x; }
 
 // Step 4 of the power: binary exponentiation from the highest bit of |x|,
@@ -48,13 +33,31 @@ Number powerByLogarithm(Extended b, Extended x) {
 
 }  // namespace
 
-double storeDouble(ArithmeticFaults& faults, Number value) {
-  return storeRounded<double>(faults, value);
+namespace arithmetic_detail {
+
+// A finite value whose rounding overflows the field, or an infinity, is
+// error 6; a not-a-number is error 5.
+void recordStoreFault(ArithmeticFaults& faults, int carried, bool infinite) {
+  if (carried != 0) {
+    faults.record(static_cast<ErrorNumber>(carried));
+  } else if (infinite) {
+    faults.record(ErrorNumber::Overflow);
+  } else {
+    faults.record(ErrorNumber::IllegalFunctionCall);
+  }
 }
 
-float storeSingle(ArithmeticFaults& faults, Number value) {
-  return storeRounded<float>(faults, value);
+int unorderedComparison(ArithmeticFaults& faults, Number a, Number b) {
+  if (a.fault() != 0 || b.fault() != 0) {
+    faults.record(static_cast<ErrorNumber>(a.fault() != 0 ? a.fault() : b.fault()));
+    return static_cast<int>(NumberOrder::Equal);
+  }
+  // A not-a-number takes part: an invalid operation.
+  faults.record(ErrorNumber::IllegalFunctionCall);
+  return static_cast<int>(NumberOrder::Equal);
 }
+
+}  // namespace arithmetic_detail
 
 std::int16_t toInt16(ArithmeticFaults& faults, Number value) {
   if (value.fault() != 0) {
@@ -87,24 +90,6 @@ Number raisePower(Number base, Number exponent, LocationNumber location) {
     return x < 0 ? 1 / r : r;
   }
   return powerByLogarithm(b, x);
-}
-
-Number integerPart(Number value) {
-  if (value.fault() != 0) return value;
-  return std::floor(value.value());
-}
-
-NumberOrder compareNumbers(ArithmeticFaults& faults, Number a, Number b) {
-  if (a.fault() != 0 || b.fault() != 0) {
-    faults.record(static_cast<ErrorNumber>(a.fault() != 0 ? a.fault() : b.fault()));
-    return NumberOrder::Equal;
-  }
-  if (a.value() < b.value()) return NumberOrder::Less;
-  if (a.value() > b.value()) return NumberOrder::Greater;
-  if (a.value() == b.value()) return NumberOrder::Equal;
-  // Unordered: a not-a-number takes part, an invalid operation.
-  faults.record(ErrorNumber::IllegalFunctionCall);
-  return NumberOrder::Equal;
 }
 
 int branchOnNumber(std::int16_t selector, int count) {

@@ -1,5 +1,6 @@
 #pragma once
 // The stores with their rounding, and the arithmetic services.
+#include <cmath>
 #include <cstdint>
 
 #include "numbers/ArithmeticFaults.h"
@@ -8,11 +9,36 @@
 
 namespace qv {
 
+namespace arithmetic_detail {
+// The store's fault, out of line: a carried fault is recorded; a value whose
+// rounding is an infinity (beyond the field's range) is error 6, a
+// not-a-number error 5.
+void recordStoreFault(ArithmeticFaults& faults, int carried, bool infinite);
+// The order of two values of which one carries a fault or is not a number.
+int unorderedComparison(ArithmeticFaults& faults, Number a, Number b);
+}  // namespace arithmetic_detail
+
+// The stores and comparisons are inline: the schedule runs several of them a
+// month, and passing a Number through memory costs more than the rule.
+
+// A rounded store into a field of type Field (double or float).
+template <typename Field>
+inline Field storeRounded(ArithmeticFaults& faults, Number value) {
+  const Field stored = static_cast<Field>(value.value());
+  if (value.fault() != 0 || !std::isfinite(stored)) [[unlikely]]
+    arithmetic_detail::recordStoreFault(faults, value.fault(), std::isinf(stored));
+  return stored;
+}
+
 // Rounds to a 64-bit float field. Records a carried fault, or an overflow
 // (error 6) when the value is beyond the 64-bit range.
-double storeDouble(ArithmeticFaults& faults, Number value);
+inline double storeDouble(ArithmeticFaults& faults, Number value) {
+  return storeRounded<double>(faults, value);
+}
 // Rounds to a 32-bit float field; overflow as above for the 32-bit range.
-float storeSingle(ArithmeticFaults& faults, Number value);
+inline float storeSingle(ArithmeticFaults& faults, Number value) {
+  return storeRounded<float>(faults, value);
+}
 // Rounds to the nearest whole number, halves to even. Outside -32768..32767,
 // or not a number: records error 6 and gives 0.
 std::int16_t toInt16(ArithmeticFaults& faults, Number value);
@@ -22,12 +48,33 @@ std::int16_t toInt16(ArithmeticFaults& faults, Number value);
 // the extended range are overflow faults carried in the result.
 Number raisePower(Number base, Number exponent, LocationNumber location);
 
+// The largest whole number not above x, in extended precision: x rounded
+// to a whole number by the x87's own instruction (in the rounding mode in
+// force, to nearest), one less when that rounded up. A zero keeps its sign,
+// a not-a-number stays one. (The C library's floor switches the control word
+// to round down and back, which costs more than the rest of a month.)
+inline Extended floorExtended(Extended x) {
+  const Extended rounded = __builtin_rintl(x);
+  return rounded > x ? rounded - 1 : rounded;
+}
+
 // The largest whole number not above the value, in extended precision.
-Number integerPart(Number value);
+// A carried fault is passed on with the value as it was.
+inline Number integerPart(Number value) {
+  const Extended x = value.value();
+  return Number::withFault(value.fault() != 0 ? x : floorExtended(x), value.fault());
+}
 
 enum class NumberOrder { Less, Equal, Greater };
 // Exact comparison; a carried fault is recorded (the order is then Equal).
-NumberOrder compareNumbers(ArithmeticFaults& faults, Number a, Number b);
+inline NumberOrder compareNumbers(ArithmeticFaults& faults, Number a, Number b) {
+  if (a.fault() == 0 && b.fault() == 0) [[likely]] {
+    if (a.value() < b.value()) return NumberOrder::Less;
+    if (a.value() > b.value()) return NumberOrder::Greater;
+    if (a.value() == b.value()) return NumberOrder::Equal;
+  }
+  return static_cast<NumberOrder>(arithmetic_detail::unorderedComparison(faults, a, b));
+}
 inline bool isLess(ArithmeticFaults& faults, Number a, Number b) {
   return compareNumbers(faults, a, b) == NumberOrder::Less;
 }

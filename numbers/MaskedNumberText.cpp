@@ -1,20 +1,19 @@
 // The print mask: literal characters around numeric fields of "#", an
 // optional "." and an optional trailing "-". Each number is formatted from
 // the free format's text, so both forms show the same decimal reading.
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
+#include "numbers/ArithmeticServices.h"
 #include "numbers/NumberText.h"
+#include "numbers/PowersOfTen.h"
+#include "numbers/WholeDigits.h"
 
 namespace qv {
 namespace {
-
-struct MaskField {
-  int integerPositions = 0;
-  bool point = false;
-  int fractionPositions = 0;
-  bool trailingSign = false;
-  int width = 0;
-};
 
 // A number read back from its free-format text: all its digits without the
 // point, `integerDigits` of them before it.
@@ -51,7 +50,19 @@ MaskField readField(const Text& mask, std::size_t start) {
     ++i;
   }
   field.width = static_cast<int>(i - start);
+  field.start = start;
+  field.following = nextField(mask, i);
   return field;
+}
+
+// The field that the next number fills, read once for each position of each
+// mask.
+const MaskField& fieldFrom(MaskState& state) {
+  if (state.fieldReadFrom != state.position) {
+    state.field = readField(state.mask, nextField(state.mask, state.position));
+    state.fieldReadFrom = state.position;
+  }
+  return state.field;
 }
 
 // Reads the free-format text back and moves its point by its exponent.
@@ -137,15 +148,134 @@ Text fillField(const MaskField& field, const DecimalReading& r) {
   return text;
 }
 
+// The shortcut for a value that is, within a hair, a whole number of units
+// of the field's last position (every money value of the schedule: cents
+// divided by 100). It writes those units straight into the field, which is
+// exactly what the general rule gives, because, with I + F <= 12 integer and
+// fraction positions (so |v| * 10^F < 10^12):
+// - v and |v| * 10^F are each rounded once to a 64-bit float, 2 * 2^-53 of
+//   10^12 at most: `scaled` is within 0.00023 of |v| * 10^F, and the
+//   nearest whole number `units` within 2^-10 of `scaled`, so |v| is within 0.0013 * 10^-F of
+//   units * 10^-F;
+// - the free format reads |v| to 16 significant digits within 0.51 of the
+//   16th digit: at most 0.000051 * 10^-F;
+// - so the free text's value lies well within 0.5 * 10^-F of
+//   units * 10^-F, and rounding its digits half up to F places gives
+//   exactly `units`.
+// Zero units of a value that is not zero (where the sign may be dropped) and
+// units that overflow the field are left to the general rule, as is a field
+// without a trailing sign position. The work is done on 64-bit floats and
+// integers, which are quicker than the extended format. Returns the length,
+// or 0 for "not here".
+constexpr int MaxShortcutPositions = 12;
+
+constexpr std::array<double, MaxShortcutPositions + 1> ExactPowersOfTen = [] {
+  std::array<double, MaxShortcutPositions + 1> powers{};
+  double power = 1;
+  for (auto& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
+// `rounded` is the value rounded to a 64-bit float; the sign and the test
+// for zero are the value's own.
+std::size_t fillFromWholeUnits(const MaskField& field, double rounded, bool negative, bool zero,
+                               char* out) {
+  const int positions = field.integerPositions + field.fractionPositions;
+  if (!field.trailingSign || field.integerPositions < 1 || positions > MaxShortcutPositions)
+    return 0;
+  const double scaled = std::fabs(rounded) * ExactPowersOfTen[field.fractionPositions];
+  // Also false for an infinity or a not-a-number.
+  if (!(scaled < ExactPowersOfTen[positions])) return 0;
+  // The nearest whole number: adding and taking away 1.5 * 2^52, where the
+  // spacing of 64-bit floats is 1, rounds `scaled` (below 10^12) to it.
+  constexpr double RoundingShift = 6755399441055744.0;
+  const double nearest = (scaled + RoundingShift) - RoundingShift;
+  if (!(std::fabs(scaled - nearest) <= 0x1p-10)) return 0;
+  if (!(nearest < ExactPowersOfTen[positions])) return 0;
+  if (nearest == 0 && !zero) return 0;
+  const auto units = static_cast<std::int64_t>(nearest);
+
+  auto whole = static_cast<std::uint64_t>(units);
+  char* end = out + field.width;
+  *--end = negative ? '-' : ' ';
+  int fraction = field.fractionPositions;
+  for (; fraction >= 2; fraction -= 2) {
+    end -= 2;
+    writeDigitPair(whole % 100, end);
+    whole /= 100;
+  }
+  if (fraction == 1) {
+    *--end = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  }
+  if (field.point) *--end = '.';
+  end = writeDigitsBackward(whole, end);  // "0" for no whole units
+  std::memset(out, ' ', static_cast<std::size_t>(end - out));
+  return static_cast<std::size_t>(field.width);
+}
+
 }  // namespace
 
-void startMask(MaskState& state, const Text& mask) {
-  state.mask = mask;
+void startMask(MaskState& state, std::string_view mask) {
+  if (state.mask != mask) {
+    state.mask.assign(mask);
+    state.fieldReadFrom = MaskState::NothingRead;
+  }
   state.position = 0;
 }
 
+namespace {
+
+// A 64-bit float converts to extended precision exactly, so both kinds of
+// value take the same path; a 64-bit one saves the shortcut a conversion.
+template <typename Value>
+void appendMasked(MaskState& state, Value value, LocationNumber location, Text& out) {
+  const Text& mask = state.mask;
+  const std::size_t from = state.position;
+  const MaskField& field = fieldFrom(state);
+  if (field.start < mask.size()) {
+    // The field is written in place: characters stored one by one into a
+    // scratch buffer and copied out wider would stall the copy's loads.
+    const std::size_t before = out.size();
+    out.append(mask, from, field.start - from);
+    const std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(field.width));
+    if (fillFromWholeUnits(field, static_cast<double>(value), value < 0, value == 0,
+                           out.data() + at) != 0) {
+      const std::size_t fieldEnd = field.start + static_cast<std::size_t>(field.width);
+      if (field.following != fieldEnd) out.append(mask, fieldEnd, field.following - fieldEnd);
+      state.position = field.following == mask.size() ? 0 : field.following;
+      return;
+    }
+    out.resize(before);
+  }
+  out += number_text_detail::generalMaskedNumberText(state, value, location);
+}
+
+}  // namespace
+
+void appendMaskedNumberText(MaskState& state, Extended value, LocationNumber location, Text& out) {
+  appendMasked(state, value, location, out);
+}
+
+void appendMaskedNumberText(MaskState& state, double value, LocationNumber location, Text& out) {
+  appendMasked(state, value, location, out);
+}
+
 Text maskedNumberText(MaskState& state, Extended value, LocationNumber location) {
-  const Text free = numberText(value, location);
+  Text text;
+  appendMaskedNumberText(state, value, location, text);
+  return text;
+}
+
+namespace number_text_detail {
+
+Text generalMaskedNumberText(MaskState& state, Extended value, LocationNumber location) {
+  char freeChars[NumberTextCapacity];
+  const Text free(freeChars, writeGeneralNumberText(value, location, freeChars));
   const Text& mask = state.mask;
   // A mask without any numeric field cannot format a number.
   if (nextField(mask, 0) == mask.size())
@@ -176,4 +306,5 @@ Text maskedNumberText(MaskState& state, Extended value, LocationNumber location)
   return result;
 }
 
+}  // namespace number_text_detail
 }  // namespace qv

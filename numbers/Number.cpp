@@ -1,22 +1,25 @@
 #include "numbers/Number.h"
 
 namespace qv {
+namespace {
+
+constexpr std::uint8_t faultOf(ErrorNumber error) { return static_cast<std::uint8_t>(error); }
+
+}  // namespace
 
 // An infinity from finite operands went beyond the extended range; one from
 // an infinite operand (never made by the arithmetic itself) is passed on and
 // caught by the store. Any other not-a-number is an invalid operation.
-Number Number::resultFault(Extended result, Extended a, Extended b) {
-  if (std::isinf(result)) {
-    if (std::isfinite(a) && std::isfinite(b)) return faulted(result, ErrorNumber::Overflow);
-    return Number(result);
-  }
-  return faulted(result, ErrorNumber::IllegalFunctionCall);
+std::uint8_t Number::resultFault(Extended result, Extended a, Extended b) {
+  if (std::isinf(result))
+    return std::isfinite(a) && std::isfinite(b) ? faultOf(ErrorNumber::Overflow) : 0;
+  return faultOf(ErrorNumber::IllegalFunctionCall);
 }
 
 // Any divisor of zero (0 / 0 included) and any invalid division count as a
 // division by zero; a finite quotient too large for the format overflows.
-Number Number::quotientFault(Extended quotient, Extended a, Extended b) {
-  if (b == 0 || std::isnan(quotient)) return faulted(quotient, ErrorNumber::DivisionByZero);
+std::uint8_t Number::quotientFault(Extended quotient, Extended a, Extended b) {
+  if (b == 0 || std::isnan(quotient)) return faultOf(ErrorNumber::DivisionByZero);
   return resultFault(quotient, a, b);
 }
 

@@ -29,30 +29,30 @@ class Number {
     return n;
   }
 
+  // A value with the fault it carries (an error number, 0 for none).
+  static constexpr Number withFault(Extended v, int fault) {
+    Number n(v);
+    n.fault_ = static_cast<std::uint8_t>(fault);
+    return n;
+  }
+
   constexpr Extended value() const { return value_; }
   // The error number of the carried fault, 0 when none.
   constexpr int fault() const { return fault_; }
 
   // A fault already carried wins, the left operand's first; the result keeps
-  // that operand's value, which nothing uses.
-  friend Number operator+(Number a, Number b) {
-    if (a.fault_ != 0 || b.fault_ != 0) return firstFaulted(a, b);
-    return checked(a.value_ + b.value_, a.value_, b.value_);
-  }
-  friend Number operator-(Number a, Number b) {
-    if (a.fault_ != 0 || b.fault_ != 0) return firstFaulted(a, b);
-    return checked(a.value_ - b.value_, a.value_, b.value_);
-  }
-  friend Number operator*(Number a, Number b) {
-    if (a.fault_ != 0 || b.fault_ != 0) return firstFaulted(a, b);
-    return checked(a.value_ * b.value_, a.value_, b.value_);
-  }
+  // that operand's value, which nothing uses. The operators are written as
+  // selects of the value and the fault, never as a choice between whole
+  // Numbers, so that the compiler keeps both in registers.
+  friend Number operator+(Number a, Number b) { return combined(a, b, a.value_ + b.value_); }
+  friend Number operator-(Number a, Number b) { return combined(a, b, a.value_ - b.value_); }
+  friend Number operator*(Number a, Number b) { return combined(a, b, a.value_ * b.value_); }
   friend Number operator/(Number a, Number b) {
-    if (a.fault_ != 0 || b.fault_ != 0) return firstFaulted(a, b);
     const Extended quotient = a.value_ / b.value_;
-    if (b.value_ != 0 && std::isfinite(quotient)) [[likely]]
-      return Number(quotient);
-    return quotientFault(quotient, a.value_, b.value_);
+    Number r(quotient);
+    if (b.value_ == 0 || !std::isfinite(quotient)) [[unlikely]]
+      r.fault_ = quotientFault(quotient, a.value_, b.value_);
+    return carried(a, b, r);
   }
   friend Number operator-(Number a) {
     a.value_ = -a.value_;
@@ -60,16 +60,24 @@ class Number {
   }
 
  private:
-  static constexpr Number firstFaulted(Number a, Number b) { return a.fault_ != 0 ? a : b; }
-
-  static Number checked(Extended result, Extended a, Extended b) {
-    if (std::isfinite(result)) [[likely]]
-      return Number(result);
-    return resultFault(result, a, b);
+  static Number combined(Number a, Number b, Extended result) {
+    Number r(result);
+    if (!std::isfinite(result)) [[unlikely]]
+      r.fault_ = resultFault(result, a.value_, b.value_);
+    return carried(a, b, r);
   }
-  // The slow paths, out of line: a result that is not finite, a zero divisor.
-  static Number resultFault(Extended result, Extended a, Extended b);
-  static Number quotientFault(Extended quotient, Extended a, Extended b);
+  // The operands' carried fault, if any, replaces the result.
+  static Number carried(Number a, Number b, Number r) {
+    if ((a.fault_ | b.fault_) != 0) [[unlikely]] {
+      r.value_ = a.fault_ != 0 ? a.value_ : b.value_;
+      r.fault_ = a.fault_ != 0 ? a.fault_ : b.fault_;
+    }
+    return r;
+  }
+  // The slow paths, out of line: the fault (an error number, or 0 for
+  // none) of a result that is not finite, or of a zero divisor.
+  static std::uint8_t resultFault(Extended result, Extended a, Extended b);
+  static std::uint8_t quotientFault(Extended quotient, Extended a, Extended b);
 
   Extended value_ = 0;
   std::uint8_t fault_ = 0;

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "numbers/ArithmeticServices.h"
 #include "numbers/PowersOfTen.h"
+#include "numbers/WholeDigits.h"
 
 namespace qv {
 namespace {
@@ -20,18 +22,6 @@ constexpr Extended Log10Of2 = 0.301029995663981195213738894724493027L;
 constexpr Extended TenTo15 = 1e15L;
 constexpr Extended TenTo16 = 1e16L;
 
-// Writes the decimal digits of a whole number; returns how many.
-int writeWholeDigits(std::uint64_t whole, char* out) {
-  char reversed[20];
-  int count = 0;
-  do {
-    reversed[count++] = static_cast<char>('0' + whole % 10);
-    whole /= 10;
-  } while (whole != 0);
-  for (int i = 0; i < count; ++i) out[i] = reversed[count - 1 - i];
-  return count;
-}
-
 // magnitude * 10^n, rounded to 64 bits. Outside the table (only extended
 // values beyond the 64-bit float range get there) the power is applied in
 // steps, each rounded: the last bit may differ from one rounding.
@@ -47,21 +37,12 @@ Extended timesPowerOfTen(Extended magnitude, int n) {
   return magnitude * tablePowerOfTen(n);
 }
 
-// To the nearest whole number, a value exactly halfway to the even one;
-// independent of the rounding mode. 0 <= y < 2^63.
-std::uint64_t roundHalfEven(Extended y) {
-  auto whole = static_cast<std::uint64_t>(y);
-  const Extended fraction = y - static_cast<Extended>(whole);  // exact
-  if (fraction > 0.5L || (fraction == 0.5L && (whole & 1u) != 0)) ++whole;
-  return whole;
-}
-
 DecimalDigits decimalDigits(Extended magnitude) {
   DecimalDigits d;
   const int e2 = std::ilogb(magnitude);
   const auto k0 = static_cast<int>(std::lround(static_cast<Extended>(e2) * Log10Of2));
-  if (k0 >= 0 && k0 <= 15 && std::floor(magnitude) == magnitude) {
-    d.count = writeWholeDigits(static_cast<std::uint64_t>(magnitude), d.digits);
+  if (k0 >= 0 && k0 <= 15 && floorExtended(magnitude) == magnitude) {
+    d.count = writeWholeDigits(nearestUint64(magnitude), d.digits);
     return d;
   }
   int n = 15 - k0;
@@ -75,7 +56,7 @@ DecimalDigits decimalDigits(Extended magnitude) {
     y = y * 10;
     ++n;
   }
-  d.count = writeWholeDigits(roundHalfEven(y), d.digits);
+  d.count = writeWholeDigits(nearestUint64(y), d.digits);  // a half to the even one
   d.exponent = -n;
   return d;
 }
@@ -135,10 +116,11 @@ char* layOut(const DecimalDigits& d, char* out) {
 
 }  // namespace
 
-Text numberText(Extended value, LocationNumber location) {
+namespace number_text_detail {
+
+std::size_t writeGeneralNumberText(Extended value, LocationNumber location, char* out) {
   if (!std::isfinite(value)) raiseRuntimeError(ErrorNumber::Overflow, location);
-  char buffer[40];
-  char* out = buffer;
+  char* const start = out;
   *out++ = value < 0 ? '-' : ' ';
   if (value == 0) {
     *out++ = '0';
@@ -146,7 +128,39 @@ Text numberText(Extended value, LocationNumber location) {
     out = layOut(decimalDigits(std::fabs(value)), out);
   }
   *out++ = ' ';
-  return Text(buffer, out);
+  return static_cast<std::size_t>(out - start);
+}
+
+}  // namespace number_text_detail
+
+std::size_t writeNumberText(Extended value, LocationNumber location, char* out) {
+  // A whole number from 1 to below 2^52 in magnitude always takes the
+  // whole-number path (its k0 is 0 to 15) and is all its digits: the month
+  // numbers and most money in cents come this way.
+  constexpr Extended TwoTo52 = 4503599627370496.0L;
+  const Extended magnitude = std::fabs(value);
+  if (magnitude >= 1 && magnitude < TwoTo52 && floorExtended(magnitude) == magnitude) {
+    char* const start = out;
+    *out++ = value < 0 ? '-' : ' ';
+    out += writeWholeDigits(smallWholeToUint64(magnitude), out);
+    *out++ = ' ';
+    return static_cast<std::size_t>(out - start);
+  }
+  return number_text_detail::writeGeneralNumberText(value, location, out);
+}
+
+std::size_t writeNumberText(std::int16_t value, char* out) {
+  // A nonzero 16-bit integer takes the whole-number path: its digits.
+  out[0] = value < 0 ? '-' : ' ';
+  const auto magnitude = static_cast<std::uint64_t>(value < 0 ? -value : value);
+  const int count = writeWholeDigits(magnitude, out + 1);
+  out[count + 1] = ' ';
+  return static_cast<std::size_t>(count) + 2;
+}
+
+Text numberText(Extended value, LocationNumber location) {
+  char buffer[NumberTextCapacity];
+  return Text(buffer, writeNumberText(value, location, buffer));
 }
 
 }  // namespace qv

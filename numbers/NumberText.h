@@ -2,6 +2,8 @@
 // The free number format and the print mask: values become texts, with no
 // screen involved.
 #include <cstddef>
+#include <cstdint>
+#include <string_view>
 
 #include "numbers/Extended.h"
 #include "screen/RuntimeError.h"
@@ -13,16 +15,55 @@ namespace qv {
 // A value that is not finite raises error 6 at `location`.
 Text numberText(Extended value, LocationNumber location);
 
-// The mask in force and the position of its next field.
+// Room for any free-format text, an extended value's four-digit exponent
+// included.
+constexpr std::size_t NumberTextCapacity = 40;
+// The free format written into `out` (NumberTextCapacity characters of
+// room), with no heap; returns its length.
+std::size_t writeNumberText(Extended value, LocationNumber location, char* out);
+// The same for a 16-bit integer field (a month), which is always all its
+// digits.
+std::size_t writeNumberText(std::int16_t value, char* out);
+
+// One numeric field of a mask, as read from it: its positions, where it
+// starts and where the literals that follow it end.
+struct MaskField {
+  int integerPositions = 0;
+  bool point = false;
+  int fractionPositions = 0;
+  bool trailingSign = false;
+  int width = 0;
+  std::size_t start = 0;
+  std::size_t following = 0;  // the next field's start, or the mask's end
+};
+
+// The mask in force and the position of its next field. Set through
+// startMask only: it also keeps the field last read from the mask, so that a
+// schedule's rows do not read the same mask three times a row.
 struct MaskState {
   Text mask;
   std::size_t position = 0;
+  static constexpr std::size_t NothingRead = static_cast<std::size_t>(-1);
+  std::size_t fieldReadFrom = NothingRead;  // the position `field` was read from
+  MaskField field;
 };
 
-void startMask(MaskState& state, const Text& mask);
+void startMask(MaskState& state, std::string_view mask);
 
 // The next field of the mask in force, filled with the value. A value that is
 // not finite raises error 6, a mask without a field error 5, at `location`.
 Text maskedNumberText(MaskState& state, Extended value, LocationNumber location);
+// The same text appended to `out`: with room in `out`, no heap allocation.
+// The overload for a 64-bit float field saves a conversion (an integer
+// argument is ambiguous on purpose: say which).
+void appendMaskedNumberText(MaskState& state, Extended value, LocationNumber location, Text& out);
+void appendMaskedNumberText(MaskState& state, double value, LocationNumber location, Text& out);
+
+// The general rules alone, without the shortcuts that the functions above
+// take for the values a schedule prints; the tests hold the shortcuts to them.
+namespace number_text_detail {
+std::size_t writeGeneralNumberText(Extended value, LocationNumber location, char* out);
+Text generalMaskedNumberText(MaskState& state, Extended value, LocationNumber location);
+}  // namespace number_text_detail
 
 }  // namespace qv
