@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-namespace qv::cli {
+namespace qv::testing {
 
 inline std::string mixedLoanFile(int loans, unsigned seed) {
   std::mt19937 random(seed);
@@ -38,4 +38,4 @@ inline std::string mixedLoanFile(int loans, unsigned seed) {
   return file;
 }
 
-}  // namespace qv::cli
+}  // namespace qv::testing

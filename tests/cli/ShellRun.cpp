@@ -12,12 +12,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <stdexcept>
 #include <vector>
 
 #include "tests/support/ReadPipes.h"
 
-namespace qv::cli {
+namespace qv::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -103,4 +104,15 @@ ShellResult runShell(const std::string& script, const FolderFiles& files,
   return result;
 }
 
-}  // namespace qv::cli
+std::set<std::string> optionsIn(std::string help) {
+  help = help.substr(help.find("Options:"));
+  help = help.substr(0, help.find("\n\n"));
+  std::set<std::string> options;
+  const std::regex option("--[a-z][a-z-]*");
+  for (auto it = std::sregex_iterator(help.begin(), help.end(), option);
+       it != std::sregex_iterator(); ++it)
+    options.insert(it->str());
+  return options;
+}
+
+}  // namespace qv::testing

@@ -4,9 +4,10 @@
 #include <chrono>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
-namespace qv::cli {
+namespace qv::testing {
 
 struct ShellResult {
   std::optional<int> waitStatus;  // none if it did not end in time (it is then killed)
@@ -31,4 +32,7 @@ ShellResult runShell(const std::string& script, const FolderFiles& files = {},
 std::string programUnderTest();
 std::string sourceFile(const std::string& relative);
 
-}  // namespace qv::cli
+// The long options that a help text lists under "Options:".
+std::set<std::string> optionsIn(std::string help);
+
+}  // namespace qv::testing

@@ -6,7 +6,7 @@
 #include "tests/cli/LoanFiles.h"
 #include "tests/cli/ShellRun.h"
 
-namespace qv::cli {
+namespace qv::testing {
 namespace {
 
 bool haveParallel() { return runShell("command -v parallel").exitedWith(0); }
@@ -69,4 +69,4 @@ print(len(records), sum(1 for row in records if row[-1]))
 }
 
 }  // namespace
-}  // namespace qv::cli
+}  // namespace qv::testing

@@ -9,7 +9,7 @@
 
 #include "tests/cli/ShellRun.h"
 
-namespace qv::cli {
+namespace qv::testing {
 namespace {
 
 std::set<std::string> wordsOf(const std::string& text) {
@@ -27,18 +27,6 @@ std::set<std::string> completions(const std::string& line) {
       "\"${COMPREPLY[@]}\"'");
   EXPECT_TRUE(run.exitedWith(0)) << line << run.error;
   return wordsOf(run.output);
-}
-
-// The long options under "Options:" in a help text.
-std::set<std::string> optionsIn(std::string help) {
-  help = help.substr(help.find("Options:"));
-  help = help.substr(0, help.find("\n\n"));
-  std::set<std::string> options;
-  const std::regex option("--[a-z][a-z-]*");
-  for (auto it = std::sregex_iterator(help.begin(), help.end(), option);
-       it != std::sregex_iterator(); ++it)
-    options.insert(it->str());
-  return options;
 }
 
 std::set<std::string> formatsIn(const std::string& help) {
@@ -75,4 +63,4 @@ TEST(BashCompletion, OffersFilesToBatch) {
 }
 
 }  // namespace
-}  // namespace qv::cli
+}  // namespace qv::testing

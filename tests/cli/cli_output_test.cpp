@@ -5,7 +5,7 @@
 
 #include "tests/cli/ShellRun.h"
 
-namespace qv::cli {
+namespace qv::testing {
 namespace {
 
 TEST(CommandLineOutput, AWriteErrorIsReportedWithStatusOne) {
@@ -64,4 +64,4 @@ TEST(CommandLineOutput, NeverTouchesATerminal) {
 }
 
 }  // namespace
-}  // namespace qv::cli
+}  // namespace qv::testing

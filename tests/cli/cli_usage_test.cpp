@@ -7,20 +7,8 @@
 
 #include "tests/cli/ShellRun.h"
 
-namespace qv::cli {
+namespace qv::testing {
 namespace {
-
-// The long options that a command's help lists under "Options:".
-std::set<std::string> optionsIn(std::string help) {
-  help = help.substr(help.find("Options:"));
-  help = help.substr(0, help.find("\n\n"));
-  std::set<std::string> options;
-  const std::regex option("--[a-z][a-z-]*");
-  for (auto it = std::sregex_iterator(help.begin(), help.end(), option);
-       it != std::sregex_iterator(); ++it)
-    options.insert(it->str());
-  return options;
-}
 
 TEST(CommandLineUsage, HelpShowsEveryCommandWithItsOptionsAndExamples) {
   const ShellResult help = runShell("$QV --help");
@@ -81,9 +69,9 @@ TEST(CommandLineUsage, UsageErrorsExitWithTwoAndAOneLineHint) {
 }
 
 }  // namespace
-}  // namespace qv::cli
+}  // namespace qv::testing
 
-namespace qv::cli {
+namespace qv::testing {
 namespace {
 
 // A negative number is a number, not an option, also as an option's value.
@@ -98,4 +86,4 @@ TEST(CommandLineUsage, NegativeNumbersAreNumbers) {
 }
 
 }  // namespace
-}  // namespace qv::cli
+}  // namespace qv::testing
