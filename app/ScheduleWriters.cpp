@@ -1,6 +1,7 @@
 #include "app/ScheduleWriters.h"
 
 #include <charconv>
+#include <cstring>
 
 #include "app/FigureForms.h"
 #include "app/LoanMessages.h"
@@ -90,6 +91,34 @@ void appendCsvRow(std::string& out, const ScheduleRow& row) {
   appendMasked(out, row.interest);
   out.push_back(',');
   appendMasked(out, row.interestToDate);
+}
+
+namespace {
+
+char* writeText(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+}  // namespace
+
+void appendCsvRecord(OutputBuffer& out, std::string_view linePrefix, const ScheduleRowView& row) {
+  // No field's plain form is longer than its text; five separators.
+  constexpr std::size_t Separators = 5;
+  const std::size_t most = linePrefix.size() + row.month.size() + row.balance.size() +
+                           row.interest.size() + row.interestToDate.size() + Separators;
+  char* at = out.recordRoom(most);
+  at = writeText(at, linePrefix);
+  at = writeText(at, plainNumber(row.month));
+  *at++ = ',';
+  at = writePlainMasked(at, row.balance);
+  *at++ = ',';
+  at = writePlainMasked(at, row.interest);
+  *at++ = ',';
+  at = writePlainMasked(at, row.interestToDate);
+  *at++ = ',';
+  *at++ = '\n';
+  out.endRecordAt(at);
 }
 
 void appendJsonLoan(std::string& out, const LoanSummary& summary) {
