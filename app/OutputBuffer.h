@@ -23,19 +23,6 @@ class OutputBuffer {
     if (buffer_.size() >= capacity_) flush();
   }
 
-  // Room for a record of at most `size` characters, written in place from
-  // the pointer returned; `endRecordAt` then keeps what was written up to
-  // `end`. One capacity check for the record instead of one per append.
-  char* recordRoom(std::size_t size) {
-    recordStart_ = buffer_.size();
-    buffer_.resize(recordStart_ + size);
-    return buffer_.data() + recordStart_;
-  }
-  void endRecordAt(const char* end) {
-    buffer_.resize(static_cast<std::size_t>(end - buffer_.data()));
-    endRecord();
-  }
-
   void append(std::string_view text) {
     buffer_.append(text);
     if (buffer_.size() >= capacity_) flush();
@@ -55,7 +42,6 @@ class OutputBuffer {
   int fd_;
   std::size_t capacity_;
   std::string buffer_;
-  std::size_t recordStart_ = 0;
   int error_ = 0;
 };
 

@@ -107,8 +107,23 @@ void appendCsvRecord(OutputBuffer& out, std::string_view linePrefix, const Sched
   constexpr std::size_t Separators = 5;
   const std::size_t most = linePrefix.size() + row.month.size() + row.balance.size() +
                            row.interest.size() + row.interestToDate.size() + Separators;
-  char* at = out.recordRoom(most);
-  at = writeText(at, linePrefix);
+  // Built on the stack and appended once: the buffer's string would zero
+  // any room it were asked for. Texts longer than a figure's take the
+  // appends one by one.
+  char record[4 * FigureText::Capacity + 64];
+  if (most > sizeof record) {
+    std::string& text = out.text();
+    text.append(linePrefix);
+    text.append(plainNumber(row.month));
+    for (std::string_view field : {row.balance, row.interest, row.interestToDate}) {
+      text.push_back(',');
+      appendPlainMasked(text, field);
+    }
+    text.append(",\n");
+    out.endRecord();
+    return;
+  }
+  char* at = writeText(record, linePrefix);
   at = writeText(at, plainNumber(row.month));
   *at++ = ',';
   at = writePlainMasked(at, row.balance);
@@ -118,7 +133,7 @@ void appendCsvRecord(OutputBuffer& out, std::string_view linePrefix, const Sched
   at = writePlainMasked(at, row.interestToDate);
   *at++ = ',';
   *at++ = '\n';
-  out.endRecordAt(at);
+  out.append(std::string_view(record, static_cast<std::size_t>(at - record)));
 }
 
 void appendJsonLoan(std::string& out, const LoanSummary& summary) {
