@@ -158,19 +158,13 @@ class Records {
   }
 
   void csvSchedule(OutputBuffer& out, std::int64_t line, LoanFigures& loan) {
-    ScheduleRow row;
+    ScheduleRowView row;
     if (loan.outcome() == LoanOutcome::Figures) {
       // Every row of the loan starts with its line number: written once.
       std::string linePrefix;
       appendInteger(linePrefix, line);
       linePrefix.push_back(',');
-      while (loan.nextRow(row)) {
-        std::string& text = out.text();
-        text.append(linePrefix);
-        appendCsvRow(text, row);
-        text.append(",\n");
-        out.endRecord();
-      }
+      while (loan.nextRowView(row)) appendCsvRecord(out, linePrefix, row);
     }
     if (loan.outcome() != LoanOutcome::Figures) problem(out.text(), line, loanProblemMessage(loan));
   }

@@ -1,5 +1,6 @@
 #include "app/FigureForms.h"
 
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 namespace qv {
@@ -18,8 +19,11 @@ PlainMasked plainMasked(std::string_view masked) {
     if (plain.negative) plain.digits.remove_prefix(1);
     return plain;
   }
-  const std::size_t first = masked.find_first_not_of(' ');
-  if (first == std::string_view::npos) return plain;
+  // A plain loop: the generic search costs a call per character, and every
+  // row of a schedule has three fields to trim.
+  std::size_t first = 0;
+  while (first < masked.size() && masked[first] == ' ') ++first;
+  if (first == masked.size()) return plain;
   masked.remove_prefix(first);
   // The mask's trailing sign position: "-" or a blank.
   plain.negative = masked.back() == '-';
@@ -32,6 +36,13 @@ void appendPlainMasked(std::string& out, std::string_view masked) {
   const PlainMasked plain = plainMasked(masked);
   if (plain.negative) out.push_back('-');
   out.append(plain.digits);
+}
+
+char* writePlainMasked(char* out, std::string_view masked) {
+  const PlainMasked plain = plainMasked(masked);
+  if (plain.negative) *out++ = '-';
+  std::memcpy(out, plain.digits.data(), plain.digits.size());
+  return out + plain.digits.size();
 }
 
 void appendJsonNumber(std::string& out, std::string_view plain) {

@@ -21,6 +21,9 @@ struct PlainMasked {
 };
 PlainMasked plainMasked(std::string_view maskedText);
 void appendPlainMasked(std::string& out, std::string_view maskedText);
+// The same written at `out`, which has room for maskedText.size()
+// characters (the plain form is never longer); returns the end.
+char* writePlainMasked(char* out, std::string_view maskedText);
 
 // A plain number as a JSON number with the same digits: JSON needs a digit
 // before the point, so ".5" -> "0.5" and "-.5" -> "-0.5"; nothing else changes.

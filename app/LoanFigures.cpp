@@ -74,7 +74,7 @@ LoanOutcome LoanFigures::enter(const TypedLoan& typed) {
   return outcome_;
 }
 
-bool LoanFigures::advance(ScheduleRow* row) {
+bool LoanFigures::advance(bool withTexts) {
   Engine& e = *engine_;
   if (outcome_ != LoanOutcome::Figures || e.scheduleDone) return false;
   if (e.stopAfterRow) {
@@ -91,14 +91,7 @@ bool LoanFigures::advance(ScheduleRow* row) {
     }
     stepMonth(e.state, e.faults);
     storeShownValues(e.state, e.faults);
-    if (row != nullptr) {
-      const MonthRowTexts& texts = e.rowTexts;
-      writeMonthRowTexts(e.state, e.mask, e.rowTexts);
-      row->month.assign(texts.month);
-      row->balance.assign(texts.money[0]);
-      row->interest.assign(texts.money[1]);
-      row->interestToDate.assign(texts.money[2]);
-    }
+    if (withTexts) writeMonthRowTexts(e.state, e.mask, e.rowTexts);
   } catch (const RuntimeErrorRaised& raised) {
     stopWith(raised.error);
     return false;
@@ -111,10 +104,25 @@ bool LoanFigures::advance(ScheduleRow* row) {
   return true;
 }
 
-bool LoanFigures::nextRow(ScheduleRow& row) { return advance(&row); }
+bool LoanFigures::nextRowView(ScheduleRowView& row) {
+  if (!advance(true)) return false;
+  const MonthRowTexts& texts = engine_->rowTexts;
+  row = {texts.month, texts.money[0], texts.money[1], texts.money[2]};
+  return true;
+}
+
+bool LoanFigures::nextRow(ScheduleRow& row) {
+  ScheduleRowView view;
+  if (!nextRowView(view)) return false;
+  row.month.assign(view.month);
+  row.balance.assign(view.balance);
+  row.interest.assign(view.interest);
+  row.interestToDate.assign(view.interestToDate);
+  return true;
+}
 
 void LoanFigures::runToTotals() {
-  while (advance(nullptr)) {
+  while (advance(false)) {
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "app/FigureText.h"
 #include "numbers/Extended.h"
@@ -54,6 +55,15 @@ struct ScheduleRow {
   FigureText interestToDate;
 };
 
+// The same row as views of the engine's own texts, valid until the next
+// row: a caller that writes the row out at once saves four copies.
+struct ScheduleRowView {
+  std::string_view month;
+  std::string_view balance;
+  std::string_view interest;
+  std::string_view interestToDate;
+};
+
 // The totals report's four values, free format.
 struct LoanTotals {
   FigureText lastPayment;
@@ -83,6 +93,8 @@ class LoanFigures {
   // The next month's row; false when the table is done or the schedule
   // stopped (`outcome` tells which).
   bool nextRow(ScheduleRow& row);
+  // The same, as views valid until the next call.
+  bool nextRowView(ScheduleRowView& row);
   // The remaining months without their texts, for the totals alone.
   void runToTotals();
   // The totals report, once the schedule is done with `Figures`.
@@ -93,7 +105,7 @@ class LoanFigures {
 
  private:
   struct Engine;
-  bool advance(ScheduleRow* row);
+  bool advance(bool withTexts);
   LoanOutcome stopWith(const RuntimeError& error);
 
   std::unique_ptr<Engine> engine_;

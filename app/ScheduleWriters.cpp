@@ -1,6 +1,7 @@
 #include "app/ScheduleWriters.h"
 
 #include <charconv>
+#include <cstring>
 
 #include "app/FigureForms.h"
 #include "app/LoanMessages.h"
@@ -90,6 +91,49 @@ void appendCsvRow(std::string& out, const ScheduleRow& row) {
   appendMasked(out, row.interest);
   out.push_back(',');
   appendMasked(out, row.interestToDate);
+}
+
+namespace {
+
+char* writeText(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+}  // namespace
+
+void appendCsvRecord(OutputBuffer& out, std::string_view linePrefix, const ScheduleRowView& row) {
+  // No field's plain form is longer than its text; five separators.
+  constexpr std::size_t Separators = 5;
+  const std::size_t most = linePrefix.size() + row.month.size() + row.balance.size() +
+                           row.interest.size() + row.interestToDate.size() + Separators;
+  // Built on the stack and appended once: the buffer's string would zero
+  // any room it were asked for. Texts longer than a figure's take the
+  // appends one by one.
+  char record[4 * FigureText::Capacity + 64];
+  if (most > sizeof record) {
+    std::string& text = out.text();
+    text.append(linePrefix);
+    text.append(plainNumber(row.month));
+    for (std::string_view field : {row.balance, row.interest, row.interestToDate}) {
+      text.push_back(',');
+      appendPlainMasked(text, field);
+    }
+    text.append(",\n");
+    out.endRecord();
+    return;
+  }
+  char* at = writeText(record, linePrefix);
+  at = writeText(at, plainNumber(row.month));
+  *at++ = ',';
+  at = writePlainMasked(at, row.balance);
+  *at++ = ',';
+  at = writePlainMasked(at, row.interest);
+  *at++ = ',';
+  at = writePlainMasked(at, row.interestToDate);
+  *at++ = ',';
+  *at++ = '\n';
+  out.append(std::string_view(record, static_cast<std::size_t>(at - record)));
 }
 
 void appendJsonLoan(std::string& out, const LoanSummary& summary) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/LoanFigures.h"
+#include "app/OutputBuffer.h"
 #include "app/ScreenLines.h"
 
 namespace qv {
@@ -22,6 +23,9 @@ void appendTextTotals(std::string& out, ScreenLines& lines, const LoanTotals& to
 
 // month,balance,interest,interest_to_date
 void appendCsvRow(std::string& out, const ScheduleRow& row);
+// `linePrefix` (the batch's line number and its comma), the same fields and
+// ",\n": a whole record of `batch --schedule`, written in place.
+void appendCsvRecord(OutputBuffer& out, std::string_view linePrefix, const ScheduleRowView& row);
 
 // --- json ---
 

@@ -240,7 +240,9 @@ void appendMasked(MaskState& state, Value value, LocationNumber location, Text& 
     // The field is written in place: characters stored one by one into a
     // scratch buffer and copied out wider would stall the copy's loads.
     const std::size_t before = out.size();
-    out.append(mask, from, field.start - from);
+    // Most fields follow the last one at once (a schedule row's three do):
+    // no call for an empty literal.
+    if (field.start != from) out.append(mask, from, field.start - from);
     const std::size_t at = out.size();
     out.resize(at + static_cast<std::size_t>(field.width));
     if (fillFromWholeUnits(field, static_cast<double>(value), value < 0, value == 0,

@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/FigureForms.h"
+#include "app/OutputBuffer.h"
+#include "app/ScheduleWriters.h"
 
 namespace qv::testing {
 namespace {
@@ -32,6 +34,13 @@ TEST(FigureForms, MaskFieldsLosePaddingAndPutTheSignInFront) {
     std::string out;
     appendPlainMasked(out, masked);
     EXPECT_EQ(out, plain) << masked;
+    // The in-place writer: the same characters, and no more room than the
+    // masked text's.
+    const std::string_view text = masked;
+    std::string room(text.size(), '*');
+    const char* end = writePlainMasked(room.data(), text);
+    EXPECT_EQ(std::string_view(room.data(), static_cast<std::size_t>(end - room.data())), plain)
+        << masked;
   }
 }
 
@@ -62,6 +71,29 @@ TEST(FigureForms, StringsAndCsvFieldsAreQuotedWhenTheyMustBe) {
     std::string out;
     appendCsvField(out, text);
     EXPECT_EQ(out, field);
+  }
+}
+
+// A batch record written in place, and one whose texts are too long for its
+// stack buffer (written by appends): the same fields either way.
+TEST(FigureForms, BatchCsvRecordsHoldTheRowsFields) {
+  const std::string longDigits(90, '9');
+  const std::string longField = "%" + longDigits + " ";
+  struct Case {
+    ScheduleRowView row;
+    std::string record;
+  };
+  const Case cases[] = {
+      {{" 12 ", "    1234.50 ", "      10.00-", "%1E+016 "}, "7,12,1234.50,-10.00,1E+016,\n"},
+      {{" 360 ", "       0.00 ", "       0.00-", "%-123456789 "}, "7,360,0.00,-0.00,-123456789,\n"},
+      {{" 1 ", longField, longField, longField},
+       "7,1," + longDigits + "," + longDigits + "," + longDigits + ",\n"},
+  };
+  for (const auto& [row, record] : cases) {
+    // Never flushed: the record stays in the buffer.
+    OutputBuffer out(-1);
+    appendCsvRecord(out, "7,", row);
+    EXPECT_EQ(out.text(), record) << row.month;
   }
 }
 
