@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,14 @@ class MemoryFile {
  private:
   int fd_;
 };
+
+// The lines of a command's output, without their line ends.
+inline std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
 
 // `words` without the program's name.
 inline CommandResult runCommand(const std::vector<std::string>& words,

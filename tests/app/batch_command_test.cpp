@@ -10,13 +10,6 @@
 namespace qv::testing {
 namespace {
 
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 constexpr const char* TotalsHeader =
     "line,amount,rate,months,payment,last_payment,total_payments,total_interest,error";
 

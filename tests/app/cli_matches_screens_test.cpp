@@ -19,13 +19,6 @@ namespace {
 
 // --- What the command line wrote ---
 
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 std::vector<std::string> loanWords(const char* command, const LoanTexts& loan,
                                    std::initializer_list<const char*> options) {
   std::vector<std::string> words{command};
