@@ -160,11 +160,8 @@ class Records {
   void csvSchedule(OutputBuffer& out, std::int64_t line, LoanFigures& loan) {
     ScheduleRowView row;
     if (loan.outcome() == LoanOutcome::Figures) {
-      // Every row of the loan starts with its line number: written once.
-      std::string linePrefix;
-      appendInteger(linePrefix, line);
-      linePrefix.push_back(',');
-      while (loan.nextRowView(row)) appendCsvRecord(out, linePrefix, row);
+      const CsvScheduleRecords records(line);
+      while (loan.nextRowView(row)) records.append(out, row);
     }
     if (loan.outcome() != LoanOutcome::Figures) problem(out.text(), line, loanProblemMessage(loan));
   }

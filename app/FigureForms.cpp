@@ -1,5 +1,8 @@
 #include "app/FigureForms.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <nlohmann/json.hpp>
 
@@ -43,6 +46,60 @@ char* writePlainMasked(char* out, std::string_view masked) {
   if (plain.negative) *out++ = '-';
   std::memcpy(out, plain.digits.data(), plain.digits.size());
   return out + plain.digits.size();
+}
+
+namespace {
+
+static_assert(std::endian::native == std::endian::little,
+              "a word's lowest byte is its first character");
+
+// The blanks in front of a text of `size` characters at `bytes`, of which at
+// least 16 can be read: two words compared with blanks at once.
+std::size_t leadingBlanks(const char* bytes, std::size_t size) {
+  constexpr std::uint64_t Blanks = 0x2020202020202020;
+  std::uint64_t first = 0;
+  std::uint64_t second = 0;
+  std::memcpy(&first, bytes, sizeof first);
+  std::memcpy(&second, bytes + sizeof first, sizeof second);
+  first ^= Blanks;
+  second ^= Blanks;
+  std::size_t count = first != 0    ? static_cast<std::size_t>(std::countr_zero(first)) / 8
+                      : second != 0 ? 8 + static_cast<std::size_t>(std::countr_zero(second)) / 8
+                                    : 16;
+  while (count < size && bytes[count] == ' ') ++count;  // only past 16 blanks
+  return std::min(count, size);
+}
+
+// Copies `size` characters from a figure's text at `from` to `out`: a
+// short text as one 16-character copy (whose excess `out` has room for and
+// the next field overwrites) when the figure's buffer holds those 16.
+char* copyFigureChars(char* out, const FigureText& figure, const char* from, std::size_t size) {
+  constexpr std::size_t Word = 16;
+  if (size <= Word && from + Word <= figure.data() + FigureText::Capacity) {
+    std::memcpy(out, from, Word);
+  } else {
+    std::memcpy(out, from, size);
+  }
+  return out + size;
+}
+
+}  // namespace
+
+char* writePlainNumber(char* out, const FigureText& freeText) {
+  const std::string_view plain = plainNumber(freeText.view());
+  return copyFigureChars(out, freeText, plain.data(), plain.size());
+}
+
+char* writePlainMasked(char* out, const FigureText& masked) {
+  const std::string_view text = masked.view();
+  if (text.empty() || text.front() == '%') return writePlainMasked(out, text);
+  const std::size_t blanks = leadingBlanks(masked.data(), text.size());
+  if (blanks == text.size()) return out;
+  const bool negative = text.back() == '-';
+  const std::size_t end = text.size() - (negative || text.back() == ' ' ? 1 : 0);
+  *out = '-';
+  out += negative ? 1 : 0;
+  return copyFigureChars(out, masked, masked.data() + blanks, end - blanks);
 }
 
 void appendJsonNumber(std::string& out, std::string_view plain) {

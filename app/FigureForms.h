@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "numbers/FigureText.h"
+
 namespace qv {
 
 // A free-format text without its sign blank and its trailing blank:
@@ -24,6 +26,13 @@ void appendPlainMasked(std::string& out, std::string_view maskedText);
 // The same written at `out`, which has room for maskedText.size()
 // characters (the plain form is never longer); returns the end.
 char* writePlainMasked(char* out, std::string_view maskedText);
+
+// The plain forms of a figure's text written at `out`, which has room for
+// FigureText::Capacity characters whatever the text; each returns the end.
+// What a long schedule's records call: a word at a time, no loop per
+// character.
+char* writePlainNumber(char* out, const FigureText& freeText);
+char* writePlainMasked(char* out, const FigureText& masked);
 
 // A plain number as a JSON number with the same digits: JSON needs a digit
 // before the point, so ".5" -> "0.5" and "-.5" -> "-0.5"; nothing else changes.

@@ -10,7 +10,7 @@ struct LoanFigures::Engine {
   CalculatorState state;
   ArithmeticFaults faults;
   MaskState mask;
-  // The last row's texts, written over for each row: no heap per row.
+  // The last row's texts, written over for each row.
   MonthRowTexts rowTexts;
   bool scheduleStarted = false;
   bool scheduleDone = false;
@@ -107,17 +107,14 @@ bool LoanFigures::advance(bool withTexts) {
 bool LoanFigures::nextRowView(ScheduleRowView& row) {
   if (!advance(true)) return false;
   const MonthRowTexts& texts = engine_->rowTexts;
-  row = {texts.month, texts.money[0], texts.money[1], texts.money[2]};
+  row = {&texts.month, &texts.money[0], &texts.money[1], &texts.money[2]};
   return true;
 }
 
 bool LoanFigures::nextRow(ScheduleRow& row) {
   ScheduleRowView view;
   if (!nextRowView(view)) return false;
-  row.month.assign(view.month);
-  row.balance.assign(view.balance);
-  row.interest.assign(view.interest);
-  row.interestToDate.assign(view.interestToDate);
+  row = {*view.month, *view.balance, *view.interest, *view.interestToDate};
   return true;
 }
 

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string_view>
 
-#include "app/FigureText.h"
 #include "numbers/Extended.h"
+#include "numbers/FigureText.h"
 #include "screen/RuntimeError.h"
 
 namespace qv {
@@ -55,13 +55,13 @@ struct ScheduleRow {
   FigureText interestToDate;
 };
 
-// The same row as views of the engine's own texts, valid until the next
-// row: a caller that writes the row out at once saves four copies.
+// The same row as the engine's own texts, valid until the next row: a
+// caller that writes the row out at once saves four copies.
 struct ScheduleRowView {
-  std::string_view month;
-  std::string_view balance;
-  std::string_view interest;
-  std::string_view interestToDate;
+  const FigureText* month = nullptr;
+  const FigureText* balance = nullptr;
+  const FigureText* interest = nullptr;
+  const FigureText* interestToDate = nullptr;
 };
 
 // The totals report's four values, free format.

@@ -93,44 +93,26 @@ void appendCsvRow(std::string& out, const ScheduleRow& row) {
   appendMasked(out, row.interestToDate);
 }
 
-namespace {
-
-char* writeText(char* out, std::string_view text) {
-  std::memcpy(out, text.data(), text.size());
-  return out + text.size();
+CsvScheduleRecords::CsvScheduleRecords(std::int64_t line) {
+  const auto written = std::to_chars(prefix_.data(), prefix_.data() + prefix_.size() - 1, line);
+  *written.ptr = ',';
+  prefixSize_ = static_cast<std::size_t>(written.ptr + 1 - prefix_.data());
 }
 
-}  // namespace
-
-void appendCsvRecord(OutputBuffer& out, std::string_view linePrefix, const ScheduleRowView& row) {
-  // No field's plain form is longer than its text; five separators.
-  constexpr std::size_t Separators = 5;
-  const std::size_t most = linePrefix.size() + row.month.size() + row.balance.size() +
-                           row.interest.size() + row.interestToDate.size() + Separators;
+void CsvScheduleRecords::append(OutputBuffer& out, const ScheduleRowView& row) const {
   // Built on the stack and appended once: the buffer's string would zero
-  // any room it were asked for. Texts longer than a figure's take the
-  // appends one by one.
-  char record[4 * FigureText::Capacity + 64];
-  if (most > sizeof record) {
-    std::string& text = out.text();
-    text.append(linePrefix);
-    text.append(plainNumber(row.month));
-    for (std::string_view field : {row.balance, row.interest, row.interestToDate}) {
-      text.push_back(',');
-      appendPlainMasked(text, field);
-    }
-    text.append(",\n");
-    out.endRecord();
-    return;
-  }
-  char* at = writeText(record, linePrefix);
-  at = writeText(at, plainNumber(row.month));
+  // any room it were asked for. Each field's writer has a figure's room
+  // from where it starts: the prefix, four fields and their separators.
+  char record[PrefixCapacity + 4 * (FigureText::Capacity + 1) + 1];
+  std::memcpy(record, prefix_.data(), PrefixCapacity);
+  char* at = record + prefixSize_;
+  at = writePlainNumber(at, *row.month);
   *at++ = ',';
-  at = writePlainMasked(at, row.balance);
+  at = writePlainMasked(at, *row.balance);
   *at++ = ',';
-  at = writePlainMasked(at, row.interest);
+  at = writePlainMasked(at, *row.interest);
   *at++ = ',';
-  at = writePlainMasked(at, row.interestToDate);
+  at = writePlainMasked(at, *row.interestToDate);
   *at++ = ',';
   *at++ = '\n';
   out.append(std::string_view(record, static_cast<std::size_t>(at - record)));

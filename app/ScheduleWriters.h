@@ -2,6 +2,8 @@
 // One loan's schedule in the three formats of the `schedule` command, and the
 // pieces that `batch` shares with it. Each writes into an output buffer as the
 // rows come from the engine: nothing is held for the whole table.
+#include <array>
+#include <cstdint>
 #include <string>
 
 #include "app/LoanFigures.h"
@@ -23,9 +25,19 @@ void appendTextTotals(std::string& out, ScreenLines& lines, const LoanTotals& to
 
 // month,balance,interest,interest_to_date
 void appendCsvRow(std::string& out, const ScheduleRow& row);
-// `linePrefix` (the batch's line number and its comma), the same fields and
-// ",\n": a whole record of `batch --schedule`, written in place.
-void appendCsvRecord(OutputBuffer& out, std::string_view linePrefix, const ScheduleRowView& row);
+// The records of `batch --schedule` for one loan: the input line number,
+// the same fields and ",\n", each record built in place and appended once.
+class CsvScheduleRecords {
+ public:
+  explicit CsvScheduleRecords(std::int64_t line);
+  void append(OutputBuffer& out, const ScheduleRowView& row) const;
+
+ private:
+  // The line number and its comma, written once for all of the loan's rows.
+  static constexpr std::size_t PrefixCapacity = 32;
+  std::array<char, PrefixCapacity> prefix_{};
+  std::size_t prefixSize_ = 0;
+};
 
 // --- json ---
 

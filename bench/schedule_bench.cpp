@@ -86,12 +86,13 @@ void BM_MonthStepAndRowTexts(benchmark::State& bench) {
 BENCHMARK(BM_MonthStepAndRowTexts);
 
 // The row's fields without their blanks, comma-separated, as a CSV record.
-void appendTrimmed(std::string& out, const qv::Text& text) {
+void appendTrimmed(std::string& out, const qv::FigureText& figure) {
+  const std::string_view text = figure.view();
   std::size_t begin = text.find_first_not_of(' ');
   std::size_t end = text.size();
-  if (begin == std::string::npos) return;
+  if (begin == std::string_view::npos) return;
   if (text[end - 1] == ' ') --end;
-  out.append(text, begin, end - begin);
+  out.append(text.substr(begin, end - begin));
 }
 
 void BM_MonthStepAndCsvRow(benchmark::State& bench) {
@@ -105,7 +106,7 @@ void BM_MonthStepAndCsvRow(benchmark::State& bench) {
     qv::writeMonthRowTexts(state, mask, row);
     out.append("12345,");
     appendTrimmed(out, row.month);
-    for (const qv::Text& money : row.money) {
+    for (const qv::FigureText& money : row.money) {
       out.push_back(',');
       appendTrimmed(out, money);
     }

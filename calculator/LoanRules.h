@@ -16,6 +16,7 @@
 
 #include "calculator/CalculatorState.h"
 #include "numbers/ArithmeticFaults.h"
+#include "numbers/FigureText.h"
 #include "numbers/Number.h"
 #include "numbers/NumberText.h"
 
@@ -112,14 +113,14 @@ bool nextMonth(CalculatorState& state);
 constexpr std::string_view MoneyMask = "########.##-";
 
 // The texts of a row: the month in the free format, then the three shown
-// values through MoneyMask (the mask is started anew).
+// values through MoneyMask (the mask is started anew). Fixed buffers: a long
+// schedule writes its rows with no heap allocation.
 struct MonthRowTexts {
-  Text month;
-  std::array<Text, 3> money;  // balance, month's interest, interest to date
+  FigureText month;
+  std::array<FigureText, 3> money;  // balance, month's interest, interest to date
 };
 MonthRowTexts monthRowTexts(const CalculatorState& state, MaskState& mask);
-// The same texts written over those of `row`, whose Texts keep their room:
-// what a long schedule calls, with no heap allocation per row.
+// The same texts written over those of `row`.
 void writeMonthRowTexts(const CalculatorState& state, MaskState& mask, MonthRowTexts& row);
 
 // --- The totals ---

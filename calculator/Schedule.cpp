@@ -29,9 +29,9 @@ void printScheduleHeader(Session& s) {
 void printMonthRow(Session& s) {
   storeShownValues(s.state, s.numbers.faults);
   const MonthRowTexts row = monthRowTexts(s.state, s.numbers.mask);
-  printText(s.console, row.month);
+  printText(s.console, Text(row.month.view()));
   tabToColumn(s.console.screen, ScreenText::RowMoneyColumn);
-  for (const Text& money : row.money) printText(s.console, money);
+  for (const FigureText& money : row.money) printText(s.console, Text(money.view()));
   endLine(s.console.screen);
   check(s, Location::ScheduleRow);
 }

@@ -168,15 +168,17 @@ void generalStoreShownValues(CalculatorState& state, ArithmeticFaults& faults) {
 
 }  // namespace schedule_detail
 
+// MoneyMask is one field with no literals, so every text of it fits a
+// FigureText: the field itself, or the overflow mark and a free text.
+static_assert(MoneyMask.size() <= FigureText::Capacity &&
+              NumberTextCapacity <= FigureText::Capacity);
+
 void writeMonthRowTexts(const CalculatorState& state, MaskState& mask, MonthRowTexts& row) {
-  char month[NumberTextCapacity];
-  row.month.assign(month, writeNumberText(state.month, month));
+  row.month.setSize(writeNumberText(state.month, row.month.room()));
   startMask(mask, MoneyMask);
-  const double shown[] = {state.balanceShown, state.monthInterestShown, state.interestToDateShown};
-  for (std::size_t i = 0; i < row.money.size(); ++i) {
-    row.money[i].clear();
-    appendMaskedNumberText(mask, shown[i], Location::ScheduleRow, row.money[i]);
-  }
+  writeMaskedNumberText(mask, state.balanceShown, Location::ScheduleRow, row.money[0]);
+  writeMaskedNumberText(mask, state.monthInterestShown, Location::ScheduleRow, row.money[1]);
+  writeMaskedNumberText(mask, state.interestToDateShown, Location::ScheduleRow, row.money[2]);
 }
 
 MonthRowTexts monthRowTexts(const CalculatorState& state, MaskState& mask) {

@@ -1,10 +1,13 @@
 // The print mask: literal characters around numeric fields of "#", an
 // optional "." and an optional trailing "-". Each number is formatted from
 // the free format's text, so both forms show the same decimal reading.
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 #include "numbers/ArithmeticServices.h"
@@ -164,10 +167,16 @@ Text fillField(const MaskField& field, const DecimalReading& r) {
 //   exactly `units`.
 // Zero units of a value that is not zero (where the sign may be dropped) and
 // units that overflow the field are left to the general rule, as is a field
-// without a trailing sign position. The work is done on 64-bit floats and
-// integers, which are quicker than the extended format. Returns the length,
-// or 0 for "not here".
+// without a trailing sign position or with more than 8 integer or fraction
+// positions.
+// The work is done on 64-bit floats and integers, which are quicker than the
+// extended format, and the digits are made all at once as bytes of a word
+// and stored a word at a time: `out` has room for ShortcutSlack characters
+// beyond the field, which are left with no meaning. Returns the length, or 0
+// for "not here".
 constexpr int MaxShortcutPositions = 12;
+constexpr int MaxShortcutDigits = 8;  // integer or fraction positions: a word's bytes
+constexpr std::size_t ShortcutSlack = 8;
 
 constexpr std::array<double, MaxShortcutPositions + 1> ExactPowersOfTen = [] {
   std::array<double, MaxShortcutPositions + 1> powers{};
@@ -179,14 +188,43 @@ constexpr std::array<double, MaxShortcutPositions + 1> ExactPowersOfTen = [] {
   return powers;
 }();
 
+static_assert(std::endian::native == std::endian::little,
+              "the digits' bytes are stored in the order of a little-endian word");
+
+constexpr std::uint64_t DigitZeros = 0x3030303030303030;   // '0' in every byte
+constexpr std::uint64_t ZeroToBlank = 0x1010101010101010;  // '0' - ' ' in every byte
+
+// The lowest `count` bytes of a word set, 0 to 8 of them.
+constexpr std::uint64_t lowBytes(int count) {
+  return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
+}
+
+void storeWord(char* at, std::uint64_t word) { std::memcpy(at, &word, sizeof word); }
+
+// Sixteen digit codes, the first in the lowest byte of `first`.
+struct SixteenDigits {
+  std::uint64_t first;
+  std::uint64_t last;
+  // The eight digits from digit `start` (0-16) on; past the sixteenth, 0.
+  std::uint64_t from(int start) const {
+    if (start >= 16) return 0;
+    if (start >= 8) return last >> (8 * (start - 8));
+    if (start == 0) return first;
+    return first >> (8 * start) | last << (8 * (8 - start));
+  }
+};
+
 // `rounded` is the value rounded to a 64-bit float; the sign and the test
 // for zero are the value's own.
 std::size_t fillFromWholeUnits(const MaskField& field, double rounded, bool negative, bool zero,
                                char* out) {
-  const int positions = field.integerPositions + field.fractionPositions;
-  if (!field.trailingSign || field.integerPositions < 1 || positions > MaxShortcutPositions)
+  const int integer = field.integerPositions;
+  const int fraction = field.fractionPositions;
+  const int positions = integer + fraction;
+  if (!field.trailingSign || integer < 1 || integer > MaxShortcutDigits ||
+      fraction > MaxShortcutDigits || positions > MaxShortcutPositions)
     return 0;
-  const double scaled = std::fabs(rounded) * ExactPowersOfTen[field.fractionPositions];
+  const double scaled = std::fabs(rounded) * ExactPowersOfTen[fraction];
   // Also false for an infinity or a not-a-number.
   if (!(scaled < ExactPowersOfTen[positions])) return 0;
   // The nearest whole number: adding and taking away 1.5 * 2^52, where the
@@ -196,24 +234,31 @@ std::size_t fillFromWholeUnits(const MaskField& field, double rounded, bool nega
   if (!(std::fabs(scaled - nearest) <= 0x1p-10)) return 0;
   if (!(nearest < ExactPowersOfTen[positions])) return 0;
   if (nearest == 0 && !zero) return 0;
-  const auto units = static_cast<std::int64_t>(nearest);
+  const auto units = static_cast<std::uint64_t>(nearest);
 
-  auto whole = static_cast<std::uint64_t>(units);
-  char* end = out + field.width;
-  *--end = negative ? '-' : ' ';
-  int fraction = field.fractionPositions;
-  for (; fraction >= 2; fraction -= 2) {
-    end -= 2;
-    writeDigitPair(whole % 100, end);
-    whole /= 100;
+  // The units' sixteen digits (below 10^12: the first four are zeros) in
+  // two words; the field's digits are the last `positions` of them.
+  constexpr std::uint32_t EightDigits = 100000000;
+  // Below 10^8 (nearly every figure) the first eight are zeros: one split
+  // less on the way to the digits.
+  const SixteenDigits digits =
+      units < EightDigits
+          ? SixteenDigits{0, eightDigitCodes(static_cast<std::uint32_t>(units))}
+          : SixteenDigits{eightDigitCodes(static_cast<std::uint32_t>(units / EightDigits)),
+                          eightDigitCodes(static_cast<std::uint32_t>(units % EightDigits))};
+  const std::uint64_t whole = digits.from(16 - positions) & lowBytes(integer);
+  // The zeros in front become blanks; the last integer position keeps its
+  // digit ("0" for no whole units).
+  const int leadingZeros =
+      whole == 0 ? integer - 1 : std::min(std::countr_zero(whole) / 8, integer - 1);
+  storeWord(out, whole + DigitZeros - (ZeroToBlank & lowBytes(leadingZeros)));
+  char* at = out + integer;
+  if (field.point) {
+    *at++ = '.';
+    storeWord(at, digits.from(16 - fraction) + DigitZeros);
+    at += fraction;
   }
-  if (fraction == 1) {
-    *--end = static_cast<char>('0' + whole % 10);
-    whole /= 10;
-  }
-  if (field.point) *--end = '.';
-  end = writeDigitsBackward(whole, end);  // "0" for no whole units
-  std::memset(out, ' ', static_cast<std::size_t>(end - out));
+  *at = negative ? '-' : ' ';
   return static_cast<std::size_t>(field.width);
 }
 
@@ -229,35 +274,67 @@ void startMask(MaskState& state, std::string_view mask) {
 
 namespace {
 
-// A 64-bit float converts to extended precision exactly, so both kinds of
-// value take the same path; a 64-bit one saves the shortcut a conversion.
+// The shortcut's text (the literals before the field, the field and the
+// literals up to the next one) written at `out`, when it has `room` for it
+// and the slack beyond;
+// the mask then moves on. 0, with nothing moved, when the shortcut does not
+// apply: the general rule writes the text. A 64-bit float converts to
+// extended precision exactly, so both kinds of value take the same path; a
+// 64-bit one saves the shortcut a conversion.
 template <typename Value>
-void appendMasked(MaskState& state, Value value, LocationNumber location, Text& out) {
+std::size_t writeShortcutText(MaskState& state, Value value, char* out, std::size_t room) {
   const Text& mask = state.mask;
   const std::size_t from = state.position;
   const MaskField& field = fieldFrom(state);
-  if (field.start < mask.size()) {
-    // The field is written in place: characters stored one by one into a
-    // scratch buffer and copied out wider would stall the copy's loads.
-    const std::size_t before = out.size();
-    // Most fields follow the last one at once (a schedule row's three do):
-    // no call for an empty literal.
-    if (field.start != from) out.append(mask, from, field.start - from);
-    const std::size_t at = out.size();
-    out.resize(at + static_cast<std::size_t>(field.width));
-    if (fillFromWholeUnits(field, static_cast<double>(value), value < 0, value == 0,
-                           out.data() + at) != 0) {
-      const std::size_t fieldEnd = field.start + static_cast<std::size_t>(field.width);
-      if (field.following != fieldEnd) out.append(mask, fieldEnd, field.following - fieldEnd);
-      state.position = field.following == mask.size() ? 0 : field.following;
-      return;
-    }
-    out.resize(before);
-  }
-  out += number_text_detail::generalMaskedNumberText(state, value, location);
+  if (field.start >= mask.size()) return 0;
+  const std::size_t fieldEnd = field.start + static_cast<std::size_t>(field.width);
+  const std::size_t size = field.following - from;
+  if (size + ShortcutSlack > room) return 0;
+  // Most fields follow the last one at once (a schedule row's three do): no
+  // call for an empty literal.
+  if (field.start != from) std::memcpy(out, mask.data() + from, field.start - from);
+  if (fillFromWholeUnits(field, static_cast<double>(value), value < 0, value == 0,
+                         out + (field.start - from)) == 0)
+    return 0;
+  if (field.following != fieldEnd)
+    std::memcpy(out + (fieldEnd - from), mask.data() + fieldEnd, field.following - fieldEnd);
+  state.position = field.following == mask.size() ? 0 : field.following;
+  return size;
+}
+
+// Out of line, so that the shortcut's caller keeps a small frame.
+[[gnu::noinline]] void writeGeneralMaskedText(MaskState& state, Extended value,
+                                              LocationNumber location, FigureText& out) {
+  const Text text = number_text_detail::generalMaskedNumberText(state, value, location);
+  if (text.size() > FigureText::Capacity)
+    throw std::length_error("a masked number's text longer than its buffer");
+  out.assign(text);
+}
+
+template <typename Value>
+void appendMasked(MaskState& state, Value value, LocationNumber location, Text& out) {
+  // The text is written in place: characters stored one by one into a
+  // scratch buffer and copied out wider would stall the copy's loads.
+  const std::size_t at = out.size();
+  // The shortcut's text is never longer than the mask.
+  const std::size_t room = state.mask.size() + ShortcutSlack;
+  out.resize(at + room);
+  const std::size_t written = writeShortcutText(state, value, out.data() + at, room);
+  out.resize(at + written);
+  if (written == 0) out += number_text_detail::generalMaskedNumberText(state, value, location);
 }
 
 }  // namespace
+
+void writeMaskedNumberText(MaskState& state, double value, LocationNumber location,
+                           FigureText& out) {
+  const std::size_t written = writeShortcutText(state, value, out.room(), FigureText::Capacity);
+  if (written != 0) {
+    out.setSize(written);
+    return;
+  }
+  writeGeneralMaskedText(state, value, location, out);
+}
 
 void appendMaskedNumberText(MaskState& state, Extended value, LocationNumber location, Text& out) {
   appendMasked(state, value, location, out);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "numbers/Extended.h"
+#include "numbers/FigureText.h"
 #include "screen/RuntimeError.h"
 #include "screen/Text.h"
 
@@ -58,6 +59,11 @@ Text maskedNumberText(MaskState& state, Extended value, LocationNumber location)
 // argument is ambiguous on purpose: say which).
 void appendMaskedNumberText(MaskState& state, Extended value, LocationNumber location, Text& out);
 void appendMaskedNumberText(MaskState& state, double value, LocationNumber location, Text& out);
+// The same text written over `out`, for a mask whose texts fit there (one
+// field of at most FigureText::Capacity positions with no literals around
+// it always does); a longer text throws std::length_error.
+void writeMaskedNumberText(MaskState& state, double value, LocationNumber location,
+                           FigureText& out);
 
 // The general rules alone, without the shortcuts that the functions above
 // take for the values a schedule prints; the tests hold the shortcuts to them.

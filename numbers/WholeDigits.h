@@ -49,6 +49,22 @@ inline char* writeDigitsBackward(std::uint64_t whole, char* end) {
   return end;
 }
 
+// The eight decimal digits of `n` (below 10^8, with its leading zeros) as
+// byte values 0-9 in one word, the first digit in the lowest byte: on a
+// little-endian machine, the digits in the order of a text once '0' is added
+// to each byte. Both halves, and then both pairs of each half, are split at
+// once, by multiplications that no lane overflows.
+constexpr std::uint64_t eightDigitCodes(std::uint32_t n) {
+  // Lanes of 32 bits: the first four digits, then the last four.
+  std::uint64_t x = n / 10000 | std::uint64_t{n % 10000} << 32;
+  // Each lane (below 10^4) divided by 100: lanes of 16 bits.
+  const std::uint64_t hundreds = ((x * 10486) >> 20) & 0x0000007F0000007F;
+  x = hundreds | (x - hundreds * 100) << 16;
+  // Each 16-bit lane (below 100) divided by 10: lanes of 8 bits.
+  const std::uint64_t tens = ((x * 103) >> 10) & 0x000F000F000F000F;
+  return tens | (x - tens * 10) << 8;
+}
+
 // The number of decimal digits of `whole`, at least one.
 inline int wholeDigitCount(std::uint64_t whole) {
   int count = 1;

@@ -1,7 +1,10 @@
 // The screen's number texts as output fields: every digit kept.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "app/FigureForms.h"
 #include "app/OutputBuffer.h"
@@ -10,12 +13,44 @@
 namespace qv::testing {
 namespace {
 
+// A figure's text in its fixed buffer, over what an older, longer text left
+// there: the word-at-a-time writers must not read past the text's end.
+FigureText figureOver(std::string_view text, char leftOver) {
+  FigureText figure(std::string(FigureText::Capacity, leftOver));
+  figure.assign(text);
+  return figure;
+}
+
+// The in-place writer of a figure's plain form: the same characters as
+// `plain`, over either kind of left-over characters.
+template <typename Writer>
+void expectWrittenInPlace(Writer writer, std::string_view text, std::string_view plain) {
+  for (char leftOver : {' ', '7'}) {
+    const FigureText figure = figureOver(text, leftOver);
+    std::string room(FigureText::Capacity, '*');
+    const char* end = writer(room.data(), figure);
+    EXPECT_EQ(std::string_view(room.data(), static_cast<std::size_t>(end - room.data())), plain)
+        << "[" << text << "] over '" << leftOver << "'";
+  }
+}
+
 TEST(FigureForms, FreeFormatLosesOnlyItsBlanks) {
-  EXPECT_EQ(plainNumber(" 879.16 "), "879.16");
-  EXPECT_EQ(plainNumber(" 599.5599999999999 "), "599.5599999999999");
-  EXPECT_EQ(plainNumber("-81.44 "), "-81.44");
-  EXPECT_EQ(plainNumber(" .5 "), ".5");
-  EXPECT_EQ(plainNumber(" 7E-002 "), "7E-002");
+  const std::pair<const char*, const char*> cases[] = {
+      {" 879.16 ", "879.16"},
+      {" 599.5599999999999 ", "599.5599999999999"},
+      {"-81.44 ", "-81.44"},
+      {" .5 ", ".5"},
+      {" 7E-002 ", "7E-002"},
+      {" 32767 ", "32767"},
+      {" ", ""},
+      {" -1.234567890123457E+4931 ", "-1.234567890123457E+4931"},
+  };
+  for (const auto& [freeText, plain] : cases) {
+    EXPECT_EQ(plainNumber(freeText), plain);
+    expectWrittenInPlace(
+        [](char* out, const FigureText& figure) { return writePlainNumber(out, figure); }, freeText,
+        plain);
+  }
 }
 
 TEST(FigureForms, MaskFieldsLosePaddingAndPutTheSignInFront) {
@@ -25,6 +60,11 @@ TEST(FigureForms, MaskFieldsLosePaddingAndPutTheSignInFront) {
       {"       0.00 ", "0.00"},
       {"       0.00-", "-0.00"},
       {"12345678.90 ", "12345678.90"},
+      {"            ", ""},
+      {"           -", "-"},
+      // Wider fields: more blanks than two words hold.
+      {"                    1.5 ", "1.5"},
+      {"               123456789012345678.25-", "-123456789012345678.25"},
       // The overflow form: the free format's digits, unrounded, without "%".
       {"%99999999.995 ", "99999999.995"},
       {"%-123456789 ", "-123456789"},
@@ -41,6 +81,9 @@ TEST(FigureForms, MaskFieldsLosePaddingAndPutTheSignInFront) {
     const char* end = writePlainMasked(room.data(), text);
     EXPECT_EQ(std::string_view(room.data(), static_cast<std::size_t>(end - room.data())), plain)
         << masked;
+    expectWrittenInPlace(
+        [](char* out, const FigureText& figure) { return writePlainMasked(out, figure); }, masked,
+        plain);
   }
 }
 
@@ -74,26 +117,35 @@ TEST(FigureForms, StringsAndCsvFieldsAreQuotedWhenTheyMustBe) {
   }
 }
 
-// A batch record written in place, and one whose texts are too long for its
-// stack buffer (written by appends): the same fields either way.
+// A batch record: the loan's line number, the row's fields, ",\n"; the
+// longest line numbers and figure texts fit its buffer.
 TEST(FigureForms, BatchCsvRecordsHoldTheRowsFields) {
-  const std::string longDigits(90, '9');
+  const std::string longDigits(38, '9');
   const std::string longField = "%" + longDigits + " ";
+  ASSERT_EQ(longField.size(), FigureText::Capacity);
   struct Case {
-    ScheduleRowView row;
+    std::int64_t line;
+    std::array<const char*, 4> texts;
     std::string record;
   };
   const Case cases[] = {
-      {{" 12 ", "    1234.50 ", "      10.00-", "%1E+016 "}, "7,12,1234.50,-10.00,1E+016,\n"},
-      {{" 360 ", "       0.00 ", "       0.00-", "%-123456789 "}, "7,360,0.00,-0.00,-123456789,\n"},
-      {{" 1 ", longField, longField, longField},
-       "7,1," + longDigits + "," + longDigits + "," + longDigits + ",\n"},
+      {7, {" 12 ", "    1234.50 ", "      10.00-", "%1E+016 "}, "7,12,1234.50,-10.00,1E+016,\n"},
+      {7,
+       {" 360 ", "       0.00 ", "       0.00-", "%-123456789 "},
+       "7,360,0.00,-0.00,-123456789,\n"},
+      {-9223372036854775807 - 1,
+       {" 1 ", longField.c_str(), longField.c_str(), longField.c_str()},
+       "-9223372036854775808,1," + longDigits + "," + longDigits + "," + longDigits + ",\n"},
   };
-  for (const auto& [row, record] : cases) {
+  for (const Case& c : cases) {
+    const FigureText month = figureOver(c.texts[0], '5');
+    const FigureText balance = figureOver(c.texts[1], '5');
+    const FigureText interest = figureOver(c.texts[2], '5');
+    const FigureText toDate = figureOver(c.texts[3], '5');
     // Never flushed: the record stays in the buffer.
     OutputBuffer out(-1);
-    appendCsvRecord(out, "7,", row);
-    EXPECT_EQ(out.text(), record) << row.month;
+    CsvScheduleRecords(c.line).append(out, {&month, &balance, &interest, &toDate});
+    EXPECT_EQ(out.text(), c.record) << c.texts[0];
   }
 }
 

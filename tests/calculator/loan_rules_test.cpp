@@ -91,7 +91,10 @@ TEST(LoanRules, MenuChoiceNamesAnActionOrRaises) {
 }
 
 std::string rowOf(const MonthRowTexts& row) {
-  return row.month + "|" + row.money[0] + row.money[1] + row.money[2];
+  std::string text(row.month.view());
+  text += "|";
+  for (const FigureText& money : row.money) text += money.view();
+  return text;
 }
 
 TEST(LoanRules, ScheduleRowsAndTotals) {
@@ -135,7 +138,7 @@ TEST(LoanRules, LongestLoanEndsAfterMonth32767) {
   const RulesResult run = runRules({{"1"}, "0.01", "32767", "0"});
   ASSERT_FALSE(run.error);
   ASSERT_EQ(run.rows.size(), 32767u);
-  EXPECT_EQ(run.rows.back().month, " 32767 ");
+  EXPECT_EQ(run.rows.back().month.view(), " 32767 ");
   EXPECT_EQ(run.state.month, 32767);
   EXPECT_EQ(run.totals, (std::array<std::string, 4>{" 1 ", " 1 ", " 0 ", " 0 "}));
 }

@@ -125,10 +125,10 @@ TEST(ScreensAndRules, SameFiguresAndSameErrors) {
     ASSERT_NE(heading, 0) << what;
     for (std::size_t m = 0; m < rules.rows.size(); ++m) {
       const MonthRowTexts& row = rules.rows[m];
-      std::string shown = row.month;
+      std::string shown(row.month.view());
       shown.resize(5, ' ');
-      EXPECT_EQ(page.row(heading + 1 + static_cast<int>(m)),
-                trimmed(shown + row.money[0] + row.money[1] + row.money[2]))
+      for (const FigureText& money : row.money) shown += money.view();
+      EXPECT_EQ(page.row(heading + 1 + static_cast<int>(m)), trimmed(shown))
           << what << " month " << m + 1;
     }
 

@@ -15,6 +15,7 @@
 
 #include "numbers/ArithmeticServices.h"
 #include "numbers/NumberText.h"
+#include "numbers/WholeDigits.h"
 
 namespace qv::testing {
 namespace {
@@ -97,6 +98,17 @@ void expectSameMaskedText(const std::string& mask, std::size_t position, Extende
     viaDouble.text.erase(0, 5);
   }
   ASSERT_EQ(viaDouble, general) << describe(value) << " as a 64-bit float";
+  // The same written into a fixed buffer, over an older text.
+  MaskState bufferState;
+  startMask(bufferState, mask);
+  bufferState.position = position;
+  Outcome inBuffer = outcomeOf([&] {
+    FigureText text("an older, longer text than any field's");
+    writeMaskedNumberText(bufferState, asDouble, 88, text);
+    return Text(text.view());
+  });
+  inBuffer.position = bufferState.position;
+  ASSERT_EQ(inBuffer, general) << describe(value) << " into a fixed buffer";
 }
 
 // What the schedule hands over: cents divided by 100, stored in a 64-bit
@@ -230,6 +242,21 @@ TEST(FreeFormatShortcut, FractionsAndAnyValueGiveTheRulesText) {
   }
   expectSameFreeText(std::numeric_limits<Extended>::infinity());
   expectSameFreeText(std::numeric_limits<Extended>::quiet_NaN());
+}
+
+TEST(IntegerHelpers, EightDigitCodesAreTheDecimalDigits) {
+  std::vector<std::uint32_t> values = {0, 1, 9, 10, 99, 100, 9999, 10000, 10001, 99999999};
+  std::mt19937 random(17);
+  for (int i = 0; i < 1000000; ++i) values.push_back(random() % 100000000);
+  for (std::uint32_t n = 0; n < 100000000; n += 9973) values.push_back(n);
+  for (std::uint32_t n : values) {
+    char expected[9];
+    std::snprintf(expected, sizeof expected, "%08u", n);
+    const std::uint64_t codes = eightDigitCodes(n);
+    char text[8];
+    for (int i = 0; i < 8; ++i) text[i] = static_cast<char>('0' + ((codes >> (8 * i)) & 0xFF));
+    ASSERT_EQ(std::string(text, 8), expected);
+  }
 }
 
 // The integer helpers against the C library's conversions.

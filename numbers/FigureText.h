@@ -24,7 +24,18 @@ class FigureText {
     std::memcpy(bytes_.data(), text.data(), size);
     size_ = static_cast<std::uint8_t>(size);
   }
+  // Room for Capacity characters, written in place; `setSize` then says how
+  // many were written.
+  char* room() { return bytes_.data(); }
+  void setSize(std::size_t size) {
+    size_ = static_cast<std::uint8_t>(size < Capacity ? size : Capacity);
+  }
+
   std::string_view view() const { return {bytes_.data(), size_}; }
+  // All Capacity characters may be read, the text's and those beyond it
+  // (which mean nothing): a writer may copy a whole word at a time.
+  const char* data() const { return bytes_.data(); }
+  std::size_t size() const { return size_; }
   friend bool operator==(const FigureText& a, const FigureText& b) { return a.view() == b.view(); }
 
  private:
