@@ -11,7 +11,7 @@ namespace qv {
 class OutputBuffer {
  public:
   // 64 KiB: a pipe's buffer, and small enough to stay in the core's cache
-  // (a buffer of 1 MiB cost a batch a fifth of its speed in cache misses).
+  // (`batch --schedule` ran some 6% slower with 1 MiB).
   static constexpr std::size_t DefaultCapacity = std::size_t{1} << 16;
 
   explicit OutputBuffer(int fd, std::size_t capacity = DefaultCapacity);
