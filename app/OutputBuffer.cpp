@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace qv {
@@ -24,20 +25,33 @@ int writeAll(int fd, std::string_view text) {
 
 }  // namespace
 
-OutputBuffer::OutputBuffer(int fd, std::size_t capacity) : fd_(fd), capacity_(capacity) {
-  // Room for the largest record beyond the capacity, so that appending never
-  // reallocates on the way to a flush.
-  buffer_.reserve(capacity + 4096);
+OutputBuffer::OutputBuffer(int fd, std::size_t capacity)
+    : fd_(fd),
+      capacity_(capacity),
+      bytes_(std::make_unique_for_overwrite<char[]>(capacity + MaxRoom)) {}
+
+void OutputBuffer::appendBytes(std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t piece = std::min(text.size(), MaxRoom);
+    std::memcpy(freeRoom(piece), text.data(), piece);
+    commitUpTo(size_ + piece);
+    text.remove_prefix(piece);
+  }
 }
 
-bool OutputBuffer::flush() {
-  if (error_ == 0 && !buffer_.empty()) {
-    const int failure = writeAll(fd_, buffer_);
+void OutputBuffer::moveRecord() {
+  appendBytes(record_);
+  record_.clear();
+}
+
+bool OutputBuffer::writeOut() {
+  if (error_ == 0 && size_ != 0) {
+    const int failure = writeAll(fd_, std::string_view(bytes_.get(), size_));
     if (failure == EPIPE) endOnClosedPipe();
     error_ = failure;
   }
   // After a failure the output is dropped: the command reports the error.
-  buffer_.clear();
+  size_ = 0;
   return error_ == 0;
 }
 

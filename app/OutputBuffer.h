@@ -3,6 +3,8 @@
 // fills and at the end, so that a row costs an append and no system call. A
 // closed pipe ends the program at once and quietly; any other write error is
 // kept and reported by the command, never lost.
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -13,37 +15,66 @@ class OutputBuffer {
   // 64 KiB: a pipe's buffer, and small enough to stay in the core's cache
   // (`batch --schedule` ran some 6% slower with 1 MiB).
   static constexpr std::size_t DefaultCapacity = std::size_t{1} << 16;
+  // The most that `room` hands out at once.
+  static constexpr std::size_t MaxRoom = 4096;
 
   explicit OutputBuffer(int fd, std::size_t capacity = DefaultCapacity);
   OutputBuffer(const OutputBuffer&) = delete;
   OutputBuffer& operator=(const OutputBuffer&) = delete;
 
-  // Where a record is built; `endRecord` then writes it out once the buffer
-  // is full.
-  std::string& text() { return buffer_; }
-  void endRecord() {
-    if (buffer_.size() >= capacity_) flush();
-  }
+  // Where a record is built by appends; `endRecord` moves it into the
+  // buffer, as every other write does first, so the output keeps its order.
+  std::string& text() { return record_; }
+  void endRecord() { takeRecord(); }
 
   void append(std::string_view text) {
-    buffer_.append(text);
-    if (buffer_.size() >= capacity_) flush();
+    takeRecord();
+    appendBytes(text);
   }
-  void append(char c) {
-    buffer_.push_back(c);
-    if (buffer_.size() >= capacity_) flush();
+  void append(char c) { append(std::string_view(&c, 1)); }
+
+  // Room for `most` characters (at most MaxRoom), written in place and then
+  // committed up to `end`: a record with no copy of its own.
+  char* room(std::size_t most) {
+    takeRecord();
+    return freeRoom(most);
   }
+  void commit(char* end) { commitUpTo(static_cast<std::size_t>(end - bytes_.get())); }
 
   // Writes everything buffered; false once any write has failed.
-  bool flush();
+  bool flush() {
+    takeRecord();
+    return writeOut();
+  }
   bool failed() const { return error_ != 0; }
   // The errno of the failed write, 0 when none failed.
   int error() const { return error_; }
+  // What is buffered and not yet written, but for the record being built.
+  std::string_view buffered() const { return {bytes_.get(), size_}; }
 
  private:
+  void takeRecord() {
+    if (!record_.empty()) moveRecord();
+  }
+  void moveRecord();
+  char* freeRoom(std::size_t most) {
+    if (size_ + most > capacity_ + MaxRoom) writeOut();
+    return bytes_.get() + size_;
+  }
+  void commitUpTo(std::size_t size) {
+    size_ = size;
+    if (size_ >= capacity_) writeOut();
+  }
+  void appendBytes(std::string_view text);
+  bool writeOut();
+
   int fd_;
   std::size_t capacity_;
-  std::string buffer_;
+  // capacity_ + MaxRoom characters: a write that starts below the capacity
+  // always fits.
+  std::unique_ptr<char[]> bytes_;
+  std::size_t size_ = 0;
+  std::string record_;
   int error_ = 0;
 };
 

@@ -100,10 +100,11 @@ CsvScheduleRecords::CsvScheduleRecords(std::int64_t line) {
 }
 
 void CsvScheduleRecords::append(OutputBuffer& out, const ScheduleRowView& row) const {
-  // Built on the stack and appended once: the buffer's string would zero
-  // any room it were asked for. Each field's writer has a figure's room
-  // from where it starts: the prefix, four fields and their separators.
-  char record[PrefixCapacity + 4 * (FigureText::Capacity + 1) + 1];
+  // Each field's writer has a figure's room from where it starts: the
+  // prefix, four fields and their separators.
+  constexpr std::size_t MostRoom = PrefixCapacity + 4 * (FigureText::Capacity + 1) + 1;
+  static_assert(MostRoom <= OutputBuffer::MaxRoom);
+  char* const record = out.room(MostRoom);
   std::memcpy(record, prefix_.data(), PrefixCapacity);
   char* at = record + prefixSize_;
   at = writePlainNumber(at, *row.month);
@@ -115,7 +116,7 @@ void CsvScheduleRecords::append(OutputBuffer& out, const ScheduleRowView& row) c
   at = writePlainMasked(at, *row.interestToDate);
   *at++ = ',';
   *at++ = '\n';
-  out.append(std::string_view(record, static_cast<std::size_t>(at - record)));
+  out.commit(at);
 }
 
 void appendJsonLoan(std::string& out, const LoanSummary& summary) {

@@ -216,8 +216,8 @@ struct SixteenDigits {
 
 // `rounded` is the value rounded to a 64-bit float; the sign and the test
 // for zero are the value's own.
-std::size_t fillFromWholeUnits(const MaskField& field, double rounded, bool negative, bool zero,
-                               char* out) {
+[[gnu::always_inline]] inline std::size_t fillFromWholeUnits(const MaskField& field, double rounded,
+                                                             bool negative, bool zero, char* out) {
   const int integer = field.integerPositions;
   const int fraction = field.fractionPositions;
   const int positions = integer + fraction;

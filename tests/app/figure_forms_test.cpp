@@ -145,7 +145,7 @@ TEST(FigureForms, BatchCsvRecordsHoldTheRowsFields) {
     // Never flushed: the record stays in the buffer.
     OutputBuffer out(-1);
     CsvScheduleRecords(c.line).append(out, {&month, &balance, &interest, &toDate});
-    EXPECT_EQ(out.text(), c.record) << c.texts[0];
+    EXPECT_EQ(out.buffered(), c.record) << c.texts[0];
   }
 }
 
