@@ -86,6 +86,20 @@ void maskedNumberText(benchmark::State& state) {
   }
 }
 
+// The same written into a fixed buffer, as a schedule's rows are: the value
+// as the 64-bit float field that holds it.
+void maskedNumberTextInPlace(benchmark::State& state) {
+  const auto& values = valuesFor(state);
+  qv::MaskState mask;
+  qv::startMask(mask, "########.##-");
+  qv::FigureText text;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    qv::writeMaskedNumberText(mask, static_cast<double>(values[i++ % values.size()]), 0, text);
+    benchmark::DoNotOptimize(text);
+  }
+}
+
 void snprintfLongDouble(benchmark::State& state) {
   const auto& values = valuesFor(state);
   char buffer[40];
@@ -101,6 +115,7 @@ void snprintfLongDouble(benchmark::State& state) {
 // 2: a schedule's money (whole cents in dollars).
 BENCHMARK(numberText)->ArgName("values")->Arg(0)->Arg(1);
 BENCHMARK(maskedNumberText)->ArgName("values")->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(maskedNumberTextInPlace)->ArgName("values")->Arg(2);
 BENCHMARK(snprintfLongDouble)->ArgName("values")->Arg(0)->Arg(1)->Arg(2);
 
 }  // namespace

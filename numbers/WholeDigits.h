@@ -54,7 +54,7 @@ inline char* writeDigitsBackward(std::uint64_t whole, char* end) {
 // little-endian machine, the digits in the order of a text once '0' is added
 // to each byte. Both halves, and then both pairs of each half, are split at
 // once, by multiplications that no lane overflows.
-constexpr std::uint64_t eightDigitCodes(std::uint32_t n) {
+[[gnu::always_inline]] constexpr std::uint64_t eightDigitCodes(std::uint32_t n) {
   // Lanes of 32 bits: the first four digits, then the last four.
   std::uint64_t x = n / 10000 | std::uint64_t{n % 10000} << 32;
   // Each lane (below 10^4) divided by 100: lanes of 16 bits.
