@@ -313,15 +313,15 @@ std::size_t writeShortcutText(MaskState& state, Value value, char* out, std::siz
 
 template <typename Value>
 void appendMasked(MaskState& state, Value value, LocationNumber location, Text& out) {
-  // The text is written in place: characters stored one by one into a
-  // scratch buffer and copied out wider would stall the copy's loads.
-  const std::size_t at = out.size();
-  // The shortcut's text is never longer than the mask.
-  const std::size_t room = state.mask.size() + ShortcutSlack;
-  out.resize(at + room);
-  const std::size_t written = writeShortcutText(state, value, out.data() + at, room);
-  out.resize(at + written);
-  if (written == 0) out += number_text_detail::generalMaskedNumberText(state, value, location);
+  // Written on the stack and appended: room in `out` for the shortcut's
+  // slack would take a new text off the short-string buffer onto the heap.
+  char text[64];
+  const std::size_t written = writeShortcutText(state, value, text, sizeof text);
+  if (written != 0) {
+    out.append(text, written);
+    return;
+  }
+  out += number_text_detail::generalMaskedNumberText(state, value, location);
 }
 
 }  // namespace
