@@ -44,7 +44,8 @@ void appendPlainMasked(std::string& out, std::string_view masked) {
 char* writePlainMasked(char* out, std::string_view masked) {
   const PlainMasked plain = plainMasked(masked);
   if (plain.negative) *out++ = '-';
-  std::memcpy(out, plain.digits.data(), plain.digits.size());
+  // An all-blank field has no digits, and no pointer to give memcpy.
+  if (!plain.digits.empty()) std::memcpy(out, plain.digits.data(), plain.digits.size());
   return out + plain.digits.size();
 }
 
