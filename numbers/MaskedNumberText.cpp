@@ -276,11 +276,10 @@ namespace {
 
 // The shortcut's text (the literals before the field, the field and the
 // literals up to the next one) written at `out`, when it has `room` for it
-// and the slack beyond;
-// the mask then moves on. 0, with nothing moved, when the shortcut does not
-// apply: the general rule writes the text. A 64-bit float converts to
-// extended precision exactly, so both kinds of value take the same path; a
-// 64-bit one saves the shortcut a conversion.
+// and the slack beyond; the mask then moves on. 0, with nothing moved, when
+// the shortcut does not apply: the general rule writes the text. A 64-bit
+// float converts to extended precision exactly, so both kinds of value take
+// the same path; a 64-bit one saves the shortcut a conversion.
 template <typename Value>
 std::size_t writeShortcutText(MaskState& state, Value value, char* out, std::size_t room) {
   const Text& mask = state.mask;
