@@ -3,7 +3,6 @@
 // fills and at the end, so that a row costs an append and no system call. A
 // closed pipe ends the program at once and quietly; any other write error is
 // kept and reported by the command, never lost.
-#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
