@@ -41,7 +41,9 @@ void appendPlainMasked(std::string& out, std::string_view masked) {
   out.append(plain.digits);
 }
 
-char* writePlainMasked(char* out, std::string_view masked) {
+// Out of line: the figure's writer below falls back on it for the overflow
+// form, and keeps a small frame of its own.
+[[gnu::noinline]] char* writePlainMasked(char* out, std::string_view masked) {
   const PlainMasked plain = plainMasked(masked);
   if (plain.negative) *out++ = '-';
   // An all-blank field has no digits, and no pointer to give memcpy.

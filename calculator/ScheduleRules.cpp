@@ -176,9 +176,8 @@ static_assert(MoneyMask.size() <= FigureText::Capacity &&
 void writeMonthRowTexts(const CalculatorState& state, MaskState& mask, MonthRowTexts& row) {
   row.month.setSize(writeNumberText(state.month, row.month.room()));
   startMask(mask, MoneyMask);
-  writeMaskedNumberText(mask, state.balanceShown, Location::ScheduleRow, row.money[0]);
-  writeMaskedNumberText(mask, state.monthInterestShown, Location::ScheduleRow, row.money[1]);
-  writeMaskedNumberText(mask, state.interestToDateShown, Location::ScheduleRow, row.money[2]);
+  const double shown[] = {state.balanceShown, state.monthInterestShown, state.interestToDateShown};
+  writeMaskedNumberTexts(mask, shown, Location::ScheduleRow, row.money);
 }
 
 MonthRowTexts monthRowTexts(const CalculatorState& state, MaskState& mask) {

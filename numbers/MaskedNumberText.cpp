@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -327,12 +328,21 @@ void appendMasked(MaskState& state, Value value, LocationNumber location, Text& 
 
 void writeMaskedNumberText(MaskState& state, double value, LocationNumber location,
                            FigureText& out) {
-  const std::size_t written = writeShortcutText(state, value, out.room(), FigureText::Capacity);
-  if (written != 0) {
-    out.setSize(written);
-    return;
+  writeMaskedNumberTexts(state, std::span(&value, 1), location, std::span(&out, 1));
+}
+
+void writeMaskedNumberTexts(MaskState& state, std::span<const double> values,
+                            LocationNumber location, std::span<FigureText> out) {
+  // One call for a row's fields: the loop keeps the mask state at hand.
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const std::size_t written =
+        writeShortcutText(state, values[i], out[i].room(), FigureText::Capacity);
+    if (written != 0) {
+      out[i].setSize(written);
+    } else {
+      writeGeneralMaskedText(state, values[i], location, out[i]);
+    }
   }
-  writeGeneralMaskedText(state, value, location, out);
 }
 
 void appendMaskedNumberText(MaskState& state, Extended value, LocationNumber location, Text& out) {

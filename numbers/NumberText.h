@@ -3,6 +3,7 @@
 // screen involved.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "numbers/Extended.h"
@@ -64,6 +65,9 @@ void appendMaskedNumberText(MaskState& state, double value, LocationNumber locat
 // it always does); a longer text throws std::length_error.
 void writeMaskedNumberText(MaskState& state, double value, LocationNumber location,
                            FigureText& out);
+// The same for the next fields, one per value (as many texts as values).
+void writeMaskedNumberTexts(MaskState& state, std::span<const double> values,
+                            LocationNumber location, std::span<FigureText> out);
 
 // The general rules alone, without the shortcuts that the functions above
 // take for the values a schedule prints; the tests hold the shortcuts to them.

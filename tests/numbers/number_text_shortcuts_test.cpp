@@ -4,6 +4,7 @@
 // integer helpers the texts and the arithmetic use instead of C conversions.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -109,6 +110,24 @@ void expectSameMaskedText(const std::string& mask, std::size_t position, Extende
   });
   inBuffer.position = bufferState.position;
   ASSERT_EQ(inBuffer, general) << describe(value) << " into a fixed buffer";
+  // Two values in one call: the second takes the mask's next field, as a
+  // second call of the rule does.
+  if (general.error) return;
+  MaskState pairState;
+  startMask(pairState, mask);
+  pairState.position = position;
+  const double pair[] = {asDouble, -asDouble};
+  std::array<FigureText, 2> texts;
+  Outcome second = outcomeOf([&] {
+    writeMaskedNumberTexts(pairState, pair, 88, texts);
+    return Text(texts[1].view());
+  });
+  second.position = pairState.position;
+  Outcome generalSecond =
+      outcomeOf([&] { return generalMaskedNumberText(generalState, -asDouble, 88); });
+  generalSecond.position = generalState.position;
+  ASSERT_EQ(Text(texts[0].view()), general.text) << describe(value) << " first of two";
+  ASSERT_EQ(second, generalSecond) << describe(value) << " second of two with \"" << mask << "\"";
 }
 
 // What the schedule hands over: cents divided by 100, stored in a 64-bit
