@@ -14,6 +14,22 @@ std::string_view plainNumber(std::string_view freeText) {
   return freeText;
 }
 
+namespace {
+
+// A padded field's plain form once its `blanks` in front are known: the
+// mask's trailing sign position ("-" or a blank) goes.
+PlainMasked plainAfterBlanks(std::string_view masked, std::size_t blanks) {
+  PlainMasked plain;
+  if (blanks >= masked.size()) return plain;
+  masked.remove_prefix(blanks);
+  plain.negative = masked.back() == '-';
+  if (plain.negative || masked.back() == ' ') masked.remove_suffix(1);
+  plain.digits = masked;
+  return plain;
+}
+
+}  // namespace
+
 PlainMasked plainMasked(std::string_view masked) {
   PlainMasked plain;
   if (!masked.empty() && masked.front() == '%') {
@@ -26,13 +42,7 @@ PlainMasked plainMasked(std::string_view masked) {
   // row of a schedule has three fields to trim.
   std::size_t first = 0;
   while (first < masked.size() && masked[first] == ' ') ++first;
-  if (first == masked.size()) return plain;
-  masked.remove_prefix(first);
-  // The mask's trailing sign position: "-" or a blank.
-  plain.negative = masked.back() == '-';
-  if (plain.negative || masked.back() == ' ') masked.remove_suffix(1);
-  plain.digits = masked;
-  return plain;
+  return plainAfterBlanks(masked, first);
 }
 
 void appendPlainMasked(std::string& out, std::string_view masked) {
@@ -96,13 +106,11 @@ char* writePlainNumber(char* out, const FigureText& freeText) {
 char* writePlainMasked(char* out, const FigureText& masked) {
   const std::string_view text = masked.view();
   if (text.empty() || text.front() == '%') return writePlainMasked(out, text);
-  const std::size_t blanks = leadingBlanks(masked.data(), text.size());
-  if (blanks == text.size()) return out;
-  const bool negative = text.back() == '-';
-  const std::size_t end = text.size() - (negative || text.back() == ' ' ? 1 : 0);
+  const PlainMasked plain = plainAfterBlanks(text, leadingBlanks(masked.data(), text.size()));
   *out = '-';
-  out += negative ? 1 : 0;
-  return copyFigureChars(out, masked, masked.data() + blanks, end - blanks);
+  out += plain.negative ? 1 : 0;
+  if (plain.digits.empty()) return out;
+  return copyFigureChars(out, masked, plain.digits.data(), plain.digits.size());
 }
 
 void appendJsonNumber(std::string& out, std::string_view plain) {
