@@ -5,9 +5,10 @@
 #include <cstdio>
 #include <string>
 
-#include "app/CommandLine.h"
 #include "app/StartupChecks.h"
 #include "calculator/Calculator.h"
+#include "cli/CommandLine.h"
+#include "cli/OutputBuffer.h"
 #include "screen/Console.h"
 #include "terminal/PosixTerminal.h"
 

@@ -1,7 +1,7 @@
 # The dependency arrows between the folders, enforced by the compiler:
 #
-#   app ──► calculator ──► numbers ──► screen
-#   app ──► terminal ────────────────► screen
+#   app ──► cli ──► calculator ──► numbers ──► screen
+#   app ──► terminal ─────────────────────────► screen
 #
 # Each library sees on its include path only its own folder and the folders
 # it may depend on (a tree of links made at configure time), so an include

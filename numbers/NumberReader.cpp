@@ -175,11 +175,12 @@ Extended parseNumber(InputLine& line, NumberForm& form) {
   return value;
 }
 
-InputLine inputLineOf(const Text& text) {
+InputLine inputLineOf(std::string_view text) {
   InputLine line;
   line.length = static_cast<int>(std::min(text.size(), line.characters.size()));
   for (int i = 0; i < line.length; ++i)
-    line.characters[static_cast<std::size_t>(i)] = codeAt(text, static_cast<std::size_t>(i));
+    line.characters[static_cast<std::size_t>(i)] =
+        static_cast<std::uint8_t>(text[static_cast<std::size_t>(i)]);
   return line;
 }
 

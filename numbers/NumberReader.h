@@ -3,6 +3,7 @@
 // the same reader serves the prompts and any other source of typed text.
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "numbers/Extended.h"
 #include "screen/Text.h"
@@ -37,7 +38,7 @@ Extended parseNumber(InputLine& line, NumberForm& form);
 
 // A line holding the first MaxInputLength codes of `text` (the line editor
 // keeps no more), to be read from its start.
-InputLine inputLineOf(const Text& text);
+InputLine inputLineOf(std::string_view text);
 
 // The number at the start of `text`, read as a typed line is read.
 Extended parseNumberText(const Text& text);

@@ -132,15 +132,75 @@ TEST(BatchCommand, JsonLinesAreOneObjectPerLoan) {
             "has 1 field; a loan is amount,rate,months or amount,rate,months,payment");
 }
 
+// What Python's csv module, spreadsheets and CSV libraries write: quoted
+// fields, and a row without a payment with its last comma.
+TEST(BatchCommand, ReadsFieldsAsCsvWritesThem) {
+  const std::pair<const char*, const char*> sameLoans[] = {
+      {"10000,10,12,", "10000,10,12"},
+      {"10000,10,12, \t", "10000,10,12"},
+      {"10000,10,12,\"\"", "10000,10,12"},
+      {"\"10000\",\"10\",\"12\"", "10000,10,12"},
+      {"\"1000\",12,12,\"100\"", "1000,12,12,100"},
+      {" \"1000\" , 12,\"12\" ", "1000,12,12"},
+      {"1000\r,12,2", "1000,12,2"},
+      {"1000,12\r,2\r\r", "1000,12,2"},
+  };
+  for (const auto& [given, plain] : sameLoans) {
+    const CommandResult run = runCommand({"batch", "--schedule"}, std::string(given) + "\n");
+    EXPECT_EQ(run.status, 0) << given << ": " << run.output;
+    EXPECT_EQ(run.output, runCommand({"batch", "--schedule"}, std::string(plain) + "\n").output)
+        << given;
+  }
+  // A quoted header is a header.
+  EXPECT_EQ(linesOf(runCommand({"batch"}, "\"Amount\",\"Rate\",\"Months\"\n").output),
+            (std::vector<std::string>{TotalsHeader}));
+
+  const std::pair<const char*, const char*> refused[] = {
+      // A quoted comma is the field's, and a doubled quote is a quote.
+      {"\"10,000\",10,12",
+       "field 1 (amount) is \"10,000\": only blanks may follow the number, not \",000\""},
+      {"\"1\"\"2\",10,12",
+       "field 1 (amount) is \"1\\x222\": only blanks may follow the number, not \"\\x222\""},
+      // Not a quoted field: the quote is the field's own character.
+      {"\"10000,10,12", "field 1 (amount) is \"\\x2210000\", which is not a number"},
+      {"1\"0\",10,12",
+       "field 1 (amount) is \"1\\x220\\x22\": only blanks may follow the number, "
+       "not \"\\x220\\x22\""},
+      // Only the payment may be left out.
+      {"10000,10,,", "field 3 (months) is empty"},
+      {"10000,10,12,,", "has 5 fields; a loan is amount,rate,months or amount,rate,months,payment"},
+  };
+  for (const auto& [given, reason] : refused) {
+    const CommandResult run = runCommand({"batch", "--format", "jsonl"}, std::string(given) + "\n");
+    EXPECT_EQ(run.status, 1) << given;
+    ASSERT_FALSE(run.output.empty()) << given;
+    EXPECT_EQ(nlohmann::json::parse(run.output)["error"]["reason"], reason) << given;
+  }
+}
+
+// An input that cannot be read gets no output at all, and its name quoted.
 TEST(BatchCommand, ReadsAFileAndSaysWhenItCannot) {
-  const CommandResult missing = runCommand({"batch", "/nonexistent/loans.csv"});
-  EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.output, "");
-  EXPECT_EQ(missing.error,
-            "quorvandelite: cannot open /nonexistent/loans.csv: No such file or directory\n");
-  const CommandResult directory = runCommand({"batch", "/"});
-  EXPECT_EQ(directory.status, 1);
-  EXPECT_EQ(directory.error, "quorvandelite: cannot read /: Is a directory\n");
+  struct Case {
+    const char* file;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"/nonexistent/loans.csv",
+       "quorvandelite: cannot open \"/nonexistent/loans.csv\": No such file or directory\n"},
+      {"", "quorvandelite: cannot open \"\": No such file or directory\n"},
+      {"/", "quorvandelite: cannot read \"/\": Is a directory\n"},
+      {"/nonexistent/\x1B]0;owned\x07\x1B[2J",
+       "quorvandelite: cannot open \"/nonexistent/\\x1B]0;owned\\x07\\x1B[2J\": No such file or "
+       "directory\n"},
+  };
+  for (const Case& c : cases) {
+    for (const char* format : {"csv", "jsonl"}) {
+      const CommandResult run = runCommand({"batch", "--format", format, c.file});
+      EXPECT_EQ(run.status, 1) << c.file;
+      EXPECT_EQ(run.output, "") << c.file;
+      EXPECT_EQ(run.error, c.error) << c.file;
+    }
+  }
 }
 
 }  // namespace

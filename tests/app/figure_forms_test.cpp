@@ -6,15 +6,16 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "app/FigureForms.h"
-#include "app/OutputBuffer.h"
-#include "app/ScheduleWriters.h"
+#include "cli/CsvWriter.h"
+#include "cli/FigureForms.h"
+#include "cli/JsonWriter.h"
+#include "cli/OutputBuffer.h"
 
 namespace qv::testing {
 namespace {
 
 // A figure's text in its fixed buffer, over what an older, longer text left
-// there: the word-at-a-time writers must not read past the text's end.
+// there: a writer must not read past the text's end.
 FigureText figureOver(std::string_view text, char leftOver) {
   FigureText figure(std::string(FigureText::Capacity, leftOver));
   figure.assign(text);
@@ -28,7 +29,7 @@ void expectWrittenInPlace(Writer writer, std::string_view text, std::string_view
   for (char leftOver : {' ', '7'}) {
     const FigureText figure = figureOver(text, leftOver);
     std::string room(FigureText::Capacity, '*');
-    const char* end = writer(room.data(), figure);
+    const char* end = writer(room.data(), figure.view());
     EXPECT_EQ(std::string_view(room.data(), static_cast<std::size_t>(end - room.data())), plain)
         << "[" << text << "] over '" << leftOver << "'";
   }
@@ -48,7 +49,7 @@ TEST(FigureForms, FreeFormatLosesOnlyItsBlanks) {
   for (const auto& [freeText, plain] : cases) {
     EXPECT_EQ(plainNumber(freeText), plain);
     expectWrittenInPlace(
-        [](char* out, const FigureText& figure) { return writePlainNumber(out, figure); }, freeText,
+        [](char* out, std::string_view text) { return writePlainNumber(out, text); }, freeText,
         plain);
   }
 }
@@ -62,7 +63,7 @@ TEST(FigureForms, MaskFieldsLosePaddingAndPutTheSignInFront) {
       {"12345678.90 ", "12345678.90"},
       {"            ", ""},
       {"           -", "-"},
-      // Wider fields: more blanks than two words hold.
+      // Wider fields than the schedule's.
       {"                    1.5 ", "1.5"},
       {"               123456789012345678.25-", "-123456789012345678.25"},
       // The overflow form: the free format's digits, unrounded, without "%".
@@ -72,7 +73,7 @@ TEST(FigureForms, MaskFieldsLosePaddingAndPutTheSignInFront) {
   };
   for (const auto& [masked, plain] : cases) {
     std::string out;
-    appendPlainMasked(out, masked);
+    appendPlainFigure(out, FigureForm::Masked, masked);
     EXPECT_EQ(out, plain) << masked;
     // The in-place writer: the same characters, and no more room than the
     // masked text's.
@@ -82,7 +83,7 @@ TEST(FigureForms, MaskFieldsLosePaddingAndPutTheSignInFront) {
     EXPECT_EQ(std::string_view(room.data(), static_cast<std::size_t>(end - room.data())), plain)
         << masked;
     expectWrittenInPlace(
-        [](char* out, const FigureText& figure) { return writePlainMasked(out, figure); }, masked,
+        [](char* out, std::string_view text) { return writePlainMasked(out, text); }, masked,
         plain);
   }
 }
@@ -144,7 +145,7 @@ TEST(FigureForms, BatchCsvRecordsHoldTheRowsFields) {
     const FigureText toDate = figureOver(c.texts[3], '5');
     // Never flushed: the record stays in the buffer.
     OutputBuffer out(-1);
-    CsvScheduleRecords(c.line).append(out, {&month, &balance, &interest, &toDate});
+    CsvRowRecords(c.line).append(out, {&month, &balance, &interest, &toDate});
     EXPECT_EQ(out.buffered(), c.record) << c.texts[0];
   }
 }

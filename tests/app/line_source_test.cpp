@@ -2,7 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
-#include "app/LineSource.h"
+#include "cli/LineSource.h"
 #include "tests/app/CommandRun.h"
 
 namespace qv::testing {

@@ -2,7 +2,7 @@
 // but refused when it is empty or anything but blanks follows the number.
 #include <gtest/gtest.h>
 
-#include "app/NumberField.h"
+#include "cli/NumberField.h"
 
 namespace qv::testing {
 namespace {

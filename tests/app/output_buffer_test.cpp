@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/OutputBuffer.h"
+#include "cli/OutputBuffer.h"
 
 namespace qv::testing {
 namespace {
@@ -55,14 +55,14 @@ TEST(OutputBuffer, RecordsAppendsAndRoomKeepTheirOrderAcrossFlushes) {
     const std::string longText(3 * OutputBuffer::MaxRoom + 17, 'L');
     for (int i = 0; i < 200; ++i) {
       const std::string n = std::to_string(i);
-      out.text().append("record " + n + ";");
+      out.record().append("record " + n + ";");
       expected += "record " + n + ";";
       if (i % 3 == 0) out.endRecord();  // or left for the next write to take
       out.append("append " + n + ";");
       expected += "append " + n + ";";
       out.append('|');
       expected += '|';
-      out.text().append("before room;");
+      out.record().append("before room;");
       expected += "before room;";
       char* at = out.room(64);
       const std::string inPlace = "room " + n + ";";
@@ -74,7 +74,7 @@ TEST(OutputBuffer, RecordsAppendsAndRoomKeepTheirOrderAcrossFlushes) {
         expected += longText;
       }
     }
-    out.text().append("last record");
+    out.record().append("last record");
     expected += "last record";
     ASSERT_TRUE(out.flush());
     EXPECT_TRUE(out.buffered().empty());

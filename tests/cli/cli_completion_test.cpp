@@ -29,13 +29,16 @@ std::set<std::string> completions(const std::string& line) {
   return wordsOf(run.output);
 }
 
+// The names in "--format FORMAT  text, csv or json; ...".
 std::set<std::string> formatsIn(const std::string& help) {
   std::smatch match;
-  const std::regex formats("FORMAT:\\{([a-z,]*)\\}");
+  const std::regex formats("--format FORMAT +([a-z, ]*);");
   if (!std::regex_search(help, match, formats)) return {};
   std::string list = match[1];
   std::replace(list.begin(), list.end(), ',', ' ');
-  return wordsOf(list);
+  std::set<std::string> names = wordsOf(list);
+  names.erase("or");
+  return names;
 }
 
 TEST(BashCompletion, OffersTheCommandsOptionsAndFormatsOfTheHelp) {

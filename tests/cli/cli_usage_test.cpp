@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <regex>
 #include <set>
+#include <sstream>
 
 #include "tests/cli/ShellRun.h"
 
@@ -41,18 +42,37 @@ TEST(CommandLineUsage, UsageErrorsExitWithTwoAndAOneLineHint) {
     const char* help;
   };
   const Case cases[] = {
-      {"pay 1 2 3", "unknown command 'pay'", "quorvandelite"},
-      {"--bogus", "--bogus", "quorvandelite"},
-      {"payment 1000 5", "MONTHS is required", "quorvandelite payment"},
-      {"payment 1000 5 12 4", "not expected: 4", "quorvandelite payment"},
+      {"pay 1 2 3", "unknown command \"pay\" (did you mean \"payment\"?)", "quorvandelite"},
+      {"bogus", "unknown command \"bogus\" (the commands are payment, schedule and batch)",
+       "quorvandelite"},
+      {"--bogus", "unknown option \"--bogus\"", "quorvandelite"},
+      {"--", "no command given", "quorvandelite"},
+      {"payment 1000 5", "MONTHS is required (payment takes AMOUNT RATE MONTHS)",
+       "quorvandelite payment"},
+      {"payment 1000 5 12 4", "unexpected argument \"4\" (payment takes AMOUNT RATE MONTHS)",
+       "quorvandelite payment"},
+      {"payment 1000 5 12 -- 4", "unexpected argument \"4\"", "quorvandelite payment"},
+      {"batch a b", "unexpected argument \"b\" (batch takes one FILE)", "quorvandelite batch"},
+      // An unknown option is named first, and the option it may mean.
+      {"payment 1 2 3 4 5 --pay", "unknown option \"--pay\"\n", "quorvandelite payment"},
+      {"schedule 1 2 --pay 3", "unknown option \"--pay\" (did you mean \"--payment\"?)",
+       "quorvandelite schedule"},
+      {"batch --sched", "unknown option \"--sched\" (did you mean \"--schedule\"?)",
+       "quorvandelite batch"},
+      {"payment -.5 5 12", "a number such as -.5 must follow \"--\"", "quorvandelite payment"},
+      {"schedule 1 2 3 --format", "option \"--format\" needs a value", "quorvandelite schedule"},
+      {"schedule 1 2 3 --payment=", "option \"--payment\" needs a value", "quorvandelite schedule"},
       {"payment 1000 5 12x", "MONTHS is \"12x\": only blanks may follow the number, not \"x\"",
        "quorvandelite payment"},
       {"payment '' 5 12", "AMOUNT is empty", "quorvandelite payment"},
       {"schedule 1000 5 12 --payment abc", "--payment is \"abc\", which is not a number",
        "quorvandelite schedule"},
-      {"schedule 1000 5 12 --format xml", "xml", "quorvandelite schedule"},
-      {"batch --format csv --bogus", "--bogus", "quorvandelite batch"},
-      {"batch --line-offset -3", "--line-offset", "quorvandelite batch"},
+      {"schedule 1000 5 12 --format xml", "unknown format \"xml\" for --format (text, csv or json)",
+       "quorvandelite schedule"},
+      // The enumeration's numbers are not names.
+      {"batch --format 1", "unknown format \"1\" for --format (csv or jsonl)",
+       "quorvandelite batch"},
+      {"batch --format csv --bogus", "unknown option \"--bogus\"", "quorvandelite batch"},
   };
   for (const Case& c : cases) {
     const ShellResult run = runShell(std::string("$QV ") + c.words);
@@ -65,7 +85,56 @@ TEST(CommandLineUsage, UsageErrorsExitWithTwoAndAOneLineHint) {
         << c.words << ": " << run.error;
     // The message and the hint: two lines.
     EXPECT_EQ(std::count(run.error.begin(), run.error.end(), '\n'), 2) << run.error;
+    // Never the parser library's own words.
+    for (const char* raw : {"not expected", "At Most", "required but", "Could not convert"})
+      EXPECT_EQ(run.error.find(raw), std::string::npos) << c.words << ": " << run.error;
   }
+}
+
+// --line-offset is a whole decimal number that no line number can overflow.
+TEST(CommandLineUsage, LineOffsetIsAWholeNumberUpTo2To53) {
+  for (const char* bad : {"1e3", "0x10", "-1", "+5", "", "1.0", "9007199254740992",
+                          "99999999999999999999", "12abc"}) {
+    const ShellResult run =
+        runShell(std::string("$QV batch --line-offset '") + bad + "' </dev/null");
+    EXPECT_TRUE(run.exitedWith(2)) << bad;
+    EXPECT_EQ(run.output, "") << bad;
+    EXPECT_NE(run.error.find("--line-offset must be a whole number from 0 to 9007199254740991, "
+                             "not \"" +
+                             std::string(bad) + "\""),
+              std::string::npos)
+        << run.error;
+  }
+  const ShellResult largest =
+      runShell("printf '1000,12,12\\n' | $QV batch --line-offset 9007199254740991 --format jsonl");
+  EXPECT_TRUE(largest.exitedWith(0)) << largest.error;
+  EXPECT_EQ(largest.output.rfind("{\"line\":9007199254740992,", 0), 0u) << largest.output;
+}
+
+// A repeated option counts as the last one given.
+TEST(CommandLineUsage, TheLastOfARepeatedOptionWins) {
+  const ShellResult once = runShell("$QV schedule 1000 12 12 --payment 90 --format csv");
+  const ShellResult twice =
+      runShell("$QV schedule 1000 12 12 --payment 100 --format json --payment 90 --format csv");
+  EXPECT_TRUE(twice.exitedWith(0)) << twice.error;
+  EXPECT_EQ(twice.output, once.output);
+  const ShellResult offsets =
+      runShell("printf '1000,12,12\\n' | $QV batch --line-offset 5 --line-offset 7 --format jsonl");
+  EXPECT_EQ(offsets.output.rfind("{\"line\":8,", 0), 0u) << offsets.output;
+}
+
+// Every command's help fits an 80-column window, and names its one file once.
+TEST(CommandLineUsage, HelpFitsEightyColumns) {
+  for (const char* command : {"", "payment ", "schedule ", "batch "}) {
+    const ShellResult help = runShell(std::string("$QV ") + command + "--help");
+    ASSERT_TRUE(help.exitedWith(0));
+    std::istringstream lines(help.output);
+    for (std::string line; std::getline(lines, line);)
+      EXPECT_LE(line.size(), 80u) << command << ": " << line;
+  }
+  const ShellResult batch = runShell("$QV batch --help");
+  EXPECT_EQ(batch.output.find("FILE FILE"), std::string::npos) << batch.output;
+  EXPECT_NE(batch.output.find("JSONL"), std::string::npos) << batch.output;
 }
 
 }  // namespace

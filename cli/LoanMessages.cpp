@@ -1,6 +1,6 @@
-#include "app/LoanMessages.h"
+#include "cli/LoanMessages.h"
 
-#include "app/FigureForms.h"
+#include "cli/FigureForms.h"
 #include "calculator/LoanRules.h"
 #include "calculator/Locations.h"
 #include "screen/ErrorStop.h"

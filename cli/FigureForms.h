@@ -2,6 +2,7 @@
 // The screen's number texts turned into fields of the command line's output,
 // keeping every digit: only the blanks that lay a number out on the screen,
 // the mask's overflow mark and the mask's trailing sign position change.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,28 +23,23 @@ struct PlainMasked {
   std::string_view digits;  // with the point, without any sign
 };
 PlainMasked plainMasked(std::string_view maskedText);
-void appendPlainMasked(std::string& out, std::string_view maskedText);
-// The same written at `out`, which has room for maskedText.size()
-// characters (the plain form is never longer); returns the end.
+
+// The plain form of a figure's text written at `out`, which has room for
+// the text's size (the plain form is never longer); returns the end.
+char* writePlainNumber(char* out, std::string_view freeText);
 char* writePlainMasked(char* out, std::string_view maskedText);
 
-// The plain forms of a figure's text written at `out`, which has room for
-// FigureText::Capacity characters whatever the text; each returns the end.
-// What a long schedule's records call: a word at a time, no loop per
-// character.
-char* writePlainNumber(char* out, const FigureText& freeText);
-char* writePlainMasked(char* out, const FigureText& masked);
+// How a figure's text becomes a field: which of the two plain forms.
+enum class FigureForm : std::uint8_t { Free, Masked };
+
+// The plain form of either kind appended to `out`.
+void appendPlainFigure(std::string& out, FigureForm form, std::string_view text);
 
 // A plain number as a JSON number with the same digits: JSON needs a digit
 // before the point, so ".5" -> "0.5" and "-.5" -> "-0.5"; nothing else changes.
 void appendJsonNumber(std::string& out, std::string_view plain);
 
-// A JSON string (quotes included) of any bytes; bytes that are not UTF-8
-// become U+FFFD.
-void appendJsonString(std::string& out, std::string_view text);
-
-// A CSV field: as it is, or in double quotes (quotes doubled) when it holds
-// a comma, a quote or a line end.
-void appendCsvField(std::string& out, std::string_view text);
+// The decimal digits of a whole number.
+void appendInteger(std::string& out, std::int64_t value);
 
 }  // namespace qv

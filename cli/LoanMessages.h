@@ -3,7 +3,7 @@
 // text where they would stop, and a plain reason beside it.
 #include <string>
 
-#include "app/LoanFigures.h"
+#include "cli/LoanFigures.h"
 
 namespace qv {
 

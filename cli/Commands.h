@@ -4,7 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "app/CommandLine.h"
+#include "cli/CommandStreams.h"
+#include "cli/OutputFormats.h"
 
 namespace qv {
 
@@ -15,6 +16,10 @@ struct LoanArguments {
   std::string months;
   std::optional<std::string> payment;
 };
+
+// The largest --line-offset: every line number stays a whole number that a
+// double, and so any JSON or spreadsheet reader, holds exactly.
+constexpr std::int64_t MaxLineOffset = (std::int64_t{1} << 53) - 1;
 
 struct BatchOptions {
   std::string file = "-";  // "-": standard input
@@ -30,16 +35,5 @@ ExitStatus runPaymentCommand(const LoanArguments& loan, const CommandStreams& st
 ExitStatus runScheduleCommand(const LoanArguments& loan, ScheduleFormat format,
                               const CommandStreams& streams);
 ExitStatus runBatchCommand(const BatchOptions& options, const CommandStreams& streams);
-
-class OutputBuffer;
-
-// The end of a command that wrote to `out`: what is left is written, and a
-// failed write is reported (status 1) rather than lost.
-ExitStatus finishOutput(OutputBuffer& out, const CommandStreams& streams, ExitStatus status);
-
-// "quorvandelite: <message>" and the hint to the command's help, as a usage
-// error reports it.
-ExitStatus reportUsageError(const CommandStreams& streams, const std::string& command,
-                            const std::string& message);
 
 }  // namespace qv

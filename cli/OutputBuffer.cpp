@@ -1,4 +1,4 @@
-#include "app/OutputBuffer.h"
+#include "cli/OutputBuffer.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -56,12 +56,16 @@ bool OutputBuffer::writeOut() {
   return error_ == 0;
 }
 
-void endOnClosedPipe() {
+void takeDefaultPipeSignal() {
   ::signal(SIGPIPE, SIG_DFL);
   sigset_t pipeOnly;
   sigemptyset(&pipeOnly);
   sigaddset(&pipeOnly, SIGPIPE);
   ::sigprocmask(SIG_UNBLOCK, &pipeOnly, nullptr);
+}
+
+void endOnClosedPipe() {
+  takeDefaultPipeSignal();
   ::raise(SIGPIPE);
   ::_exit(128 + SIGPIPE);  // only if the signal could not end the process
 }

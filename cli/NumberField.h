@@ -29,7 +29,7 @@ struct FieldReading {
 };
 
 // The text is taken as a typed line would be (at most the line's 255
-// characters); only blanks (space, tab, line feed) may follow the number,
+// characters); only blanks (cli/FieldText.h) may stand around the number,
 // and a form that the prompts would quietly read as 0 is refused too.
 FieldReading readNumberField(std::string_view text);
 

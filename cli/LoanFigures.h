@@ -46,17 +46,8 @@ struct LoanSummary {
   bool paymentLineShown = false;  // the schedule's heading shows the payment line
 };
 
-// One row of the schedule: the month in the free format, then the three
-// fields of the money mask.
-struct ScheduleRow {
-  FigureText month;
-  FigureText balance;
-  FigureText interest;
-  FigureText interestToDate;
-};
-
-// The same row as the engine's own texts, valid until the next row: a
-// caller that writes the row out at once saves four copies.
+// One row of the schedule as the engine's own texts, valid until the next
+// row: the month in the free format, then the three fields of the money mask.
 struct ScheduleRowView {
   const FigureText* month = nullptr;
   const FigureText* balance = nullptr;
@@ -92,13 +83,12 @@ class LoanFigures {
 
   // The next month's row; false when the table is done or the schedule
   // stopped (`outcome` tells which).
-  bool nextRow(ScheduleRow& row);
-  // The same, as views valid until the next call.
-  bool nextRowView(ScheduleRowView& row);
-  // The remaining months without their texts, for the totals alone.
-  void runToTotals();
+  bool nextRow(ScheduleRowView& row);
   // The totals report, once the schedule is done with `Figures`.
   LoanTotals totals();
+  // The remaining months without their texts, then the totals report;
+  // empty when the loan stops on the way (`outcome` tells).
+  LoanTotals totalsAtEnd();
 
   LoanOutcome outcome() const { return outcome_; }
   const LoanStop& stop() const { return stop_; }

@@ -23,7 +23,7 @@ class OutputBuffer {
 
   // Where a record is built by appends; `endRecord` moves it into the
   // buffer, as every other write does first, so the output keeps its order.
-  std::string& text() { return record_; }
+  std::string& record() { return record_; }
   void endRecord() { takeRecord(); }
 
   void append(std::string_view text) {
@@ -76,6 +76,11 @@ class OutputBuffer {
   std::string record_;
   int error_ = 0;
 };
+
+// SIGPIPE as the system sets it up (ending the process) and unblocked,
+// whatever the parent left it set to: a closed pipe ends the program at
+// once and quietly.
+void takeDefaultPipeSignal();
 
 // The reaction to EPIPE: the reader has gone, so nothing more is worth
 // writing or saying. Ends the process as SIGPIPE would.

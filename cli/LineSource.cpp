@@ -1,4 +1,4 @@
-#include "app/LineSource.h"
+#include "cli/LineSource.h"
 
 #include <unistd.h>
 

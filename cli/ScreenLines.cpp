@@ -1,4 +1,4 @@
-#include "app/ScreenLines.h"
+#include "cli/ScreenLines.h"
 
 namespace qv {
 

@@ -1,15 +1,15 @@
 // The single-loan commands: `payment` and `schedule`.
-#include "app/Commands.h"
-#include "app/FigureForms.h"
-#include "app/LoanMessages.h"
-#include "app/NumberField.h"
-#include "app/OutputBuffer.h"
-#include "app/ScheduleWriters.h"
+#include "cli/CommandOutput.h"
+#include "cli/Commands.h"
+#include "cli/CsvWriter.h"
+#include "cli/FigureForms.h"
+#include "cli/JsonWriter.h"
+#include "cli/LoanMessages.h"
+#include "cli/NumberField.h"
+#include "cli/TextWriter.h"
 
 namespace qv {
 namespace {
-
-constexpr const char* ProgramPrefix = "quorvandelite: ";
 
 // Reads one argument; on a problem keeps its message and gives false, and
 // after one problem reads no more.
@@ -43,57 +43,8 @@ std::optional<TypedLoan> readLoanArguments(const LoanArguments& arguments, std::
 }
 
 ExitStatus reportLoanProblem(const CommandStreams& streams, const LoanFigures& loan) {
-  writeMessage(streams.error, ProgramPrefix + loanProblemMessage(loan) + "\n");
+  reportMessage(streams, loanProblemMessage(loan));
   return ExitStatus::Failed;
-}
-
-void writeText(OutputBuffer& out, LoanFigures& loan) {
-  ScreenLines lines;
-  appendTextHeading(out.text(), lines, loan.summary());
-  ScheduleRow row;
-  while (loan.nextRow(row)) {
-    appendTextRow(out.text(), lines, row);
-    out.endRecord();
-  }
-  if (loan.outcome() != LoanOutcome::Figures) return;
-  const LoanTotals totals = loan.totals();
-  if (loan.outcome() == LoanOutcome::Figures) appendTextTotals(out.text(), lines, totals);
-}
-
-void writeCsv(OutputBuffer& out, LoanFigures& loan) {
-  out.append("month,balance,interest,interest_to_date\n");
-  ScheduleRow row;
-  while (loan.nextRow(row)) {
-    appendCsvRow(out.text(), row);
-    out.text().push_back('\n');
-    out.endRecord();
-  }
-}
-
-void writeJson(OutputBuffer& out, LoanFigures& loan) {
-  std::string& text = out.text();
-  text.append("{\"loan\":{");
-  appendJsonLoan(text, loan.summary());
-  text.append("},\n \"payment\":");
-  appendJsonNumber(text, plainNumber(loan.summary().payment.view()));
-  text.append(",\n \"rows\":[");
-  ScheduleRow row;
-  for (bool first = true; loan.nextRow(row); first = false) {
-    out.text().append(first ? "\n  " : ",\n  ");
-    appendJsonRow(out.text(), row);
-    out.endRecord();
-  }
-  out.text().append("\n ],\n ");
-  LoanTotals totals;
-  if (loan.outcome() == LoanOutcome::Figures) totals = loan.totals();
-  if (loan.outcome() == LoanOutcome::Figures) {
-    out.text().append("\"totals\":");
-    appendJsonTotals(out.text(), totals);
-  } else {
-    out.text().append("\"error\":");
-    appendJsonProblem(out.text(), loan);
-  }
-  out.text().append("}\n");
 }
 
 }  // namespace
@@ -120,9 +71,9 @@ ExitStatus runScheduleCommand(const LoanArguments& arguments, ScheduleFormat for
 
   OutputBuffer out(streams.output);
   switch (format) {
-    case ScheduleFormat::Text: writeText(out, loan); break;
-    case ScheduleFormat::Csv: writeCsv(out, loan); break;
-    case ScheduleFormat::Json: writeJson(out, loan); break;
+    case ScheduleFormat::Text: writeTextSchedule(out, loan); break;
+    case ScheduleFormat::Csv: writeCsvSchedule(out, loan); break;
+    case ScheduleFormat::Json: writeJsonSchedule(out, loan); break;
   }
   // A stop in the middle of the table: the rows before it are written, as
   // the screens show them before the error.

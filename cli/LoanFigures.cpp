@@ -1,4 +1,4 @@
-#include "app/LoanFigures.h"
+#include "cli/LoanFigures.h"
 
 #include "calculator/LoanRules.h"
 
@@ -104,23 +104,19 @@ bool LoanFigures::advance(bool withTexts) {
   return true;
 }
 
-bool LoanFigures::nextRowView(ScheduleRowView& row) {
+bool LoanFigures::nextRow(ScheduleRowView& row) {
   if (!advance(true)) return false;
   const MonthRowTexts& texts = engine_->rowTexts;
   row = {&texts.month, &texts.money[0], &texts.money[1], &texts.money[2]};
   return true;
 }
 
-bool LoanFigures::nextRow(ScheduleRow& row) {
-  ScheduleRowView view;
-  if (!nextRowView(view)) return false;
-  row = {*view.month, *view.balance, *view.interest, *view.interestToDate};
-  return true;
-}
-
-void LoanFigures::runToTotals() {
+LoanTotals LoanFigures::totalsAtEnd() {
+  if (outcome_ != LoanOutcome::Figures) return {};
   while (advance(false)) {
   }
+  if (outcome_ != LoanOutcome::Figures) return {};
+  return totals();
 }
 
 LoanTotals LoanFigures::totals() {

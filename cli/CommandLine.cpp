@@ -1,0 +1,219 @@
+#include "cli/CommandLine.h"
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "cli/BuildVersion.h"
+#include "cli/CommandLineProblems.h"
+#include "cli/CommandOutput.h"
+#include "cli/Commands.h"
+#include "screen/EscapedText.h"
+
+namespace qv {
+namespace {
+
+// What the command line asked for, filled in by the parser.
+struct Request {
+  LoanArguments loan;  // payment's or schedule's
+  std::string payment;
+  ScheduleFormat scheduleFormat = ScheduleFormat::Text;
+  BatchOptions batch;
+  std::string lineOffset;
+};
+
+// --format, bound to its enumeration by the names of `formats` alone (CLI11's
+// transformer by itself would take the enumeration's numbers too); a
+// repeated option, as every option here, counts as the last one given.
+template <typename Format, std::size_t N>
+void addFormatOption(CLI::App& command, Format& format, const FormatNames<Format, N>& names,
+                     const std::string& description) {
+  std::map<std::string, Format> formats;
+  for (const auto& [name, value] : names) formats.emplace(name, value);
+  command.add_option("--format", format, description)
+      ->transform(CLI::CheckedTransformer(formats).description(""))
+      ->transform(CLI::IsMember(formats).description(""))
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
+      ->type_name("FORMAT");
+}
+
+// Unknown options and surplus arguments are kept for a message of our own.
+CLI::App* addCommand(CLI::App& program, const char* name, const char* description) {
+  CLI::App* command = program.add_subcommand(name, description);
+  command->allow_extras();
+  return command;
+}
+
+void addLoanPositionals(CLI::App& command, LoanArguments& loan) {
+  command.add_option("AMOUNT", loan.amount, "the amount of the loan in dollars")
+      ->required()
+      ->type_name("");
+  command.add_option("RATE", loan.rate, "the yearly interest rate in percent")
+      ->required()
+      ->type_name("");
+  command.add_option("MONTHS", loan.months, "the number of monthly payments")
+      ->required()
+      ->type_name("");
+}
+
+CLI::App* addPaymentCommand(CLI::App& program, Request& request) {
+  CLI::App* payment =
+      addCommand(program, "payment", "Print the monthly payment as the payment screen shows it.");
+  addLoanPositionals(*payment, request.loan);
+  payment->footer(
+      "Examples:\n"
+      "  quorvandelite payment 10000 10 12      prints 879.16\n"
+      "  quorvandelite payment 100000 6 360     prints 599.5599999999999\n"
+      "  quorvandelite payment 1000 5 -12       prints -81.44\n");
+  return payment;
+}
+
+CLI::App* addScheduleCommand(CLI::App& program, Request& request) {
+  CLI::App* schedule =
+      addCommand(program, "schedule", "Print the schedule and the totals as the screens show them.");
+  addLoanPositionals(*schedule, request.loan);
+  schedule->add_option("--payment", request.payment, "replace the payment (the menu's choice 2)")
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
+      ->type_name("NUMBER");
+  addFormatOption(*schedule, request.scheduleFormat, ScheduleFormatNames,
+                  formatList(ScheduleFormatNames) + "; text when none is given");
+  schedule->footer(
+      "Examples:\n"
+      "  quorvandelite schedule 10000 10 12\n"
+      "  quorvandelite schedule 1000 12 12 --payment 100 --format csv > loan.csv\n"
+      "  quorvandelite schedule 100000 6 360 --format json\n");
+  return schedule;
+}
+
+CLI::App* addBatchCommand(CLI::App& program, Request& request) {
+  CLI::App* batch =
+      addCommand(program, "batch", "Work out many loans, one a line: amount,rate,months[,payment].");
+  batch->add_option("FILE", request.batch.file, "the loans; - or none for standard input")
+      ->type_name("");
+  batch->add_flag("--schedule", request.batch.schedule,
+                  "the rows of each loan: in CSV a record a month,\n"
+                  "in JSONL each loan's object with its rows");
+  addFormatOption(*batch, request.batch.format, BatchFormatNames,
+                  formatList(BatchFormatNames) + "; csv when none is given");
+  batch
+      ->add_option("--line-offset", request.lineOffset,
+                   "the input starts after line N of a larger file\n"
+                   "(a shard): lines count from N+1, and no header\n"
+                   "is read or written")
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
+      ->type_name("N");
+  batch->footer(
+      "Input: one loan a line, amount,rate,months[,payment], as a spreadsheet or a\n"
+      "CSV library writes it (quoted fields, an empty payment for none). A first line\n"
+      "of those words (a header), blank lines and lines starting with # are skipped.\n"
+      "Examples:\n"
+      "  quorvandelite batch loans.csv > totals.csv\n"
+      "  quorvandelite batch --schedule --format jsonl < loans.csv\n"
+      "  parallel --pipe -N 10000 --keep-order \\\n"
+      "    quorvandelite batch --line-offset '$(( ({#}-1)*10000 ))' < loans.csv\n");
+  return batch;
+}
+
+// The program's options and help, and its three commands.
+void describeProgram(CLI::App& program, Request& request) {
+  program.set_help_flag("-h,--help", "print this help and exit");
+  program.set_version_flag("--version", std::string(ProgramName) + " " + std::string(BuildVersion),
+                           "print the version and exit");
+  program.get_formatter()->column_width(26);
+  // The usage line shows what is required; the lists need not say it again.
+  program.get_formatter()->label("REQUIRED", "");
+  program.get_formatter()->label("SUBCOMMAND", "COMMAND");
+  program.get_formatter()->label("Subcommands", "Commands");
+  program.footer(
+      "Examples:\n"
+      "  quorvandelite payment 10000 10 12                 prints 879.16\n"
+      "  quorvandelite schedule 1000 12 12 --payment 100   the schedule and the totals\n"
+      "  quorvandelite schedule 100000 6 360 --format csv > schedule.csv\n"
+      "  quorvandelite batch loans.csv > totals.csv        one CSV record per loan\n"
+      "\n"
+      "Numbers are read as the calculator's prompts read them (1E4, &H2710, -12),\n"
+      "but nothing other than blanks may follow a number.\n"
+      "Exit status: 0 when every figure was written; 1 when the calculator refused\n"
+      "or stopped (in a batch: any line), or input or output failed; 2 for a usage\n"
+      "error. Run 'quorvandelite COMMAND --help' for a command's examples.\n");
+  program.require_subcommand(1);
+  addPaymentCommand(program, request);
+  addScheduleCommand(program, request);
+  addBatchCommand(program, request);
+}
+
+// A whole decimal number from 0 to MaxLineOffset, or nothing.
+std::optional<std::int64_t> lineOffsetOf(std::string_view text) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return {};
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size() || value > MaxLineOffset) return {};
+  return value;
+}
+
+// What the command asks for, once its words are known to be right; or what
+// is wrong with an option's value.
+std::string takeRequest(const CLI::App& command, Request& request) {
+  if (command.get_name() == "schedule" && command.count("--payment") > 0)
+    request.loan.payment = request.payment;
+  if (command.get_name() != "batch" || command.count("--line-offset") == 0) return {};
+  const std::optional<std::int64_t> offset = lineOffsetOf(request.lineOffset);
+  if (!offset)
+    return "--line-offset must be a whole number from 0 to " + std::to_string(MaxLineOffset) +
+           ", not " + quotedText(request.lineOffset);
+  request.batch.lineOffset = *offset;
+  return {};
+}
+
+ExitStatus runRequest(const CLI::App& command, const Request& request,
+                      const CommandStreams& streams) {
+  if (command.get_name() == "payment") return runPaymentCommand(request.loan, streams);
+  if (command.get_name() == "schedule")
+    return runScheduleCommand(request.loan, request.scheduleFormat, streams);
+  return runBatchCommand(request.batch, streams);
+}
+
+ExitStatus writeHelp(const CommandStreams& streams, const std::string& help) {
+  OutputBuffer out(streams.output);
+  out.append(help);
+  return finishOutput(out, streams, ExitStatus::Written);
+}
+
+}  // namespace
+
+int runCommandLine(int argc, const char* const* argv, const CommandStreams& streams) {
+  CLI::App program{
+      "The loan calculator's figures from the command line: the payment rounded up to\n"
+      "the cent, the schedule in whole cents and the totals, exactly as its screens\n"
+      "show them. With no arguments it runs the full-screen calculator.",
+      std::string(ProgramName)};
+  Request request;
+  describeProgram(program, request);
+
+  const std::vector<std::string> words(argv + 1, argv + argc);
+  std::string problem;
+  try {
+    std::vector<std::string> backwards(words.rbegin(), words.rend());  // as CLI11 takes them
+    program.parse(backwards);
+  } catch (const CLI::CallForHelp&) {
+    // The program's help shows every command with its options and examples.
+    const bool ofProgram = parsedCommand(program) == nullptr;
+    return static_cast<int>(
+        writeHelp(streams, ofProgram ? program.help("", CLI::AppFormatMode::All) : program.help()));
+  } catch (const CLI::CallForVersion& version) {
+    return static_cast<int>(writeHelp(streams, std::string(version.what()) + "\n"));
+  } catch (const CLI::ParseError& error) {
+    problem = usageProblem(program, &error, words);
+  }
+  if (problem.empty()) problem = usageProblem(program, nullptr, words);
+  const CLI::App* command = parsedCommand(program);
+  if (problem.empty()) problem = takeRequest(*command, request);
+  if (!problem.empty())
+    return static_cast<int>(
+        reportUsageError(streams, command != nullptr ? command->get_name() : "", problem));
+  return static_cast<int>(runRequest(*command, request, streams));
+}
+
+}  // namespace qv
