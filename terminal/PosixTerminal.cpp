@@ -14,6 +14,7 @@
 #include <type_traits>
 
 #include "screen/BreakFlag.h"
+#include "screen/EscapedText.h"
 #include "terminal/SystemClock.h"
 #include "terminal/Terminfo.h"
 
@@ -83,13 +84,13 @@ std::unique_ptr<PosixTerminal> PosixTerminal::open(std::string& whyNot) {
     return nullptr;
   }
   if (!terminfo::load(OutputFd)) {
-    whyNot = std::string("the terminal type '") + term + "' is unknown to terminfo";
+    whyNot = "the terminal type " + quotedText(term) + " is unknown to terminfo";
     return nullptr;
   }
   Setup setup;
   setup.capabilities = terminfo::capabilities();
   if (!setup.capabilities.cursorAddress) {
-    whyNot = std::string("the terminal type '") + term + "' cannot move the cursor";
+    whyNot = "the terminal type " + quotedText(term) + " cannot move the cursor";
     return nullptr;
   }
   if (tcgetattr(InputFd, &setup.userModes) != 0) {

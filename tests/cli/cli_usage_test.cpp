@@ -111,6 +111,35 @@ TEST(CommandLineUsage, LineOffsetIsAWholeNumberUpTo2To53) {
   EXPECT_EQ(largest.output.rfind("{\"line\":9007199254740992,", 0), 0u) << largest.output;
 }
 
+// Whatever a user typed or named comes back with its control bytes and
+// broken characters escaped, on every path a message takes.
+TEST(CommandLineUsage, MessagesShowControlBytesEscaped) {
+  // The shell's printf makes the bytes: ESC is \\033, CSI \\233, DEL \\177.
+  const char* const commands[] = {
+      "$QV \"$(printf '\\033]0;owned\\007\\033[2J')\"",
+      "$QV \"$(printf -- '--\\033[2J')\"",
+      "$QV payment \"$(printf '1\\033[2J')\" 5 12",
+      "$QV payment 1 5 12 \"$(printf '\\033[2J')\"",
+      "$QV payment 1 5 12 \"$(printf -- '--\\033\\2332J\\177')\"",
+      "$QV schedule 1 5 12 --format \"$(printf '\\033[2J')\"",
+      "$QV schedule 1 5 12 --payment \"$(printf '\\033[2J\\377')\"",
+      "$QV batch --line-offset \"$(printf '\\033[2J')\"",
+      "$QV batch \"$(printf '/nonexistent/\\033]0;owned\\007')\"",
+      "printf '1\\033[2J,5,12\\n' | $QV batch",
+  };
+
+  for (const char* command : commands) {
+    const ShellResult run = runShell(command);
+    EXPECT_FALSE(run.exitedWith(0)) << command;
+    const std::string said = run.error + run.output;
+    EXPECT_NE(said.find("\\x1B"), std::string::npos) << command << ": " << said;
+    for (const char c : said) {
+      const auto code = static_cast<unsigned char>(c);
+      EXPECT_TRUE(c == '\n' || (code >= 32 && code < 127)) << command << ": byte " << int{code};
+    }
+  }
+}
+
 // A repeated option counts as the last one given.
 TEST(CommandLineUsage, TheLastOfARepeatedOptionWins) {
   const ShellResult once = runShell("$QV schedule 1000 12 12 --payment 90 --format csv");

@@ -83,5 +83,24 @@ TEST(ProgramEndTest, WithoutATerminalItSaysSoOnOneLineAndFails) {
   EXPECT_EQ(run.standardError.find('\n'), run.standardError.size() - 1) << run.standardError;
 }
 
+// A terminal type that terminfo does not know is named in the message with
+// its control bytes shown, not sent: a TERM holding an escape sequence must
+// not retitle the window or clear the screen.
+TEST(ProgramEndTest, AnUnknownTerminalTypeIsNamedEscaped) {
+  SessionOptions options = programOptions();
+  options.initialScreen = "left by the shell";
+  for (std::string& variable : options.environment)
+    if (variable.starts_with("TERM=")) variable = "TERM=\x1B[2J\x1B]0;owned\x07";
+  PtySession session(options);
+  EXPECT_EQ(describeWaitStatus(session.waitForExit()), "exit status 1");
+  // The screen is not cleared: the message follows what the shell left.
+  const std::string shown = session.rowText(1) + session.rowText(2);
+  EXPECT_EQ(shown.find("left by the shell"), 0u) << shown;
+  EXPECT_NE(shown.find("quorvandelite: the terminal type \"\\x1B[2J\\x1B]0;owned\\x07\" is "
+                       "unknown to terminfo"),
+            std::string::npos)
+      << shown;
+}
+
 }  // namespace
 }  // namespace qv::e2e
