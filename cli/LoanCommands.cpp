@@ -47,14 +47,21 @@ ExitStatus reportLoanProblem(const CommandStreams& streams, const LoanFigures& l
   return ExitStatus::Failed;
 }
 
+// The arguments' loan entered; or the status of the problem, reported.
+std::optional<ExitStatus> enterLoan(const LoanArguments& arguments, std::string_view command,
+                                    const CommandStreams& streams, LoanFigures& loan) {
+  std::string message;
+  const std::optional<TypedLoan> typed = readLoanArguments(arguments, message);
+  if (!typed) return reportUsageError(streams, command, message);
+  if (loan.enter(*typed) != LoanOutcome::Figures) return reportLoanProblem(streams, loan);
+  return std::nullopt;
+}
+
 }  // namespace
 
 ExitStatus runPaymentCommand(const LoanArguments& arguments, const CommandStreams& streams) {
-  std::string message;
-  const auto typed = readLoanArguments(arguments, message);
-  if (!typed) return reportUsageError(streams, "payment", message);
   LoanFigures loan;
-  if (loan.enter(*typed) != LoanOutcome::Figures) return reportLoanProblem(streams, loan);
+  if (const auto refused = enterLoan(arguments, "payment", streams, loan)) return *refused;
   OutputBuffer out(streams.output);
   out.append(plainNumber(loan.summary().payment.view()));
   out.append('\n');
@@ -63,12 +70,8 @@ ExitStatus runPaymentCommand(const LoanArguments& arguments, const CommandStream
 
 ExitStatus runScheduleCommand(const LoanArguments& arguments, ScheduleFormat format,
                               const CommandStreams& streams) {
-  std::string message;
-  const auto typed = readLoanArguments(arguments, message);
-  if (!typed) return reportUsageError(streams, "schedule", message);
   LoanFigures loan;
-  if (loan.enter(*typed) != LoanOutcome::Figures) return reportLoanProblem(streams, loan);
-
+  if (const auto refused = enterLoan(arguments, "schedule", streams, loan)) return *refused;
   OutputBuffer out(streams.output);
   switch (format) {
     case ScheduleFormat::Text: writeTextSchedule(out, loan); break;

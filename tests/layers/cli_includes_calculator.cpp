@@ -1,0 +1,2 @@
+// Must compile: the command line calls the engine's rules.
+#include "calculator/LoanRules.h"
