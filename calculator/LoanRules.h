@@ -7,7 +7,7 @@
 // Each function works on the calculator's variables and the fault state, and
 // ends each of its statements with that statement's check point: a fault
 // raises RuntimeErrorRaised with its error and location number (Locations.h).
-// A typed number is read as the prompts read it, by parseNumberText
+// A typed number is read as the prompts read it, by parseNumber
 // (numbers/NumberReader.h); an error's text is errorStopText
 // (screen/ErrorStop.h).
 #include <array>

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include "tests/cli/ShellRun.h"
+#include "tests/cli/program/ShellRun.h"
 
 namespace qv::testing {
 namespace {

@@ -9,10 +9,10 @@
 #include <optional>
 #include <sstream>
 
-#include "tests/app/CommandRun.h"
-#include "tests/app/JsonLexemes.h"
-#include "tests/app/LoanMaker.h"
-#include "tests/app/ScreensOfALoan.h"
+#include "tests/cli/CommandRun.h"
+#include "tests/cli/JsonLexemes.h"
+#include "tests/cli/LoanMaker.h"
+#include "tests/cli/ScreensOfALoan.h"
 
 namespace qv::testing {
 namespace {

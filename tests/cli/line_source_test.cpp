@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/LineSource.h"
-#include "tests/app/CommandRun.h"
+#include "tests/cli/CommandRun.h"
 
 namespace qv::testing {
 namespace {

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "tests/app/CommandRun.h"
+#include "tests/cli/CommandRun.h"
 
 namespace qv::testing {
 namespace {

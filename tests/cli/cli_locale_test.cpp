@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <locale>
 
-#include "tests/app/CommandRun.h"
+#include "tests/cli/CommandRun.h"
 
 namespace qv::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include <set>
 #include <sstream>
 
-#include "tests/cli/ShellRun.h"
+#include "tests/cli/program/ShellRun.h"
 
 namespace qv::testing {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/ScreenRecorder.h"
+#include "tests/cli/ScreenRecorder.h"
 
 namespace qv::testing {
 

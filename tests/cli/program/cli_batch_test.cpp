@@ -3,8 +3,8 @@
 // module, as a spreadsheet would read it.
 #include <gtest/gtest.h>
 
-#include "tests/cli/LoanFiles.h"
-#include "tests/cli/ShellRun.h"
+#include "tests/cli/program/LoanFiles.h"
+#include "tests/cli/program/ShellRun.h"
 
 namespace qv::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/cli/ShellRun.h"
+#include "tests/cli/program/ShellRun.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "tests/app/ScreensOfALoan.h"
+#include "tests/cli/ScreensOfALoan.h"
 
 namespace qv::testing {
 
