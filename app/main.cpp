@@ -8,7 +8,7 @@
 #include "app/StartupChecks.h"
 #include "calculator/Calculator.h"
 #include "cli/CommandLine.h"
-#include "cli/OutputBuffer.h"
+#include "cli/CommandOutput.h"
 #include "screen/Console.h"
 #include "terminal/PosixTerminal.h"
 
@@ -25,7 +25,7 @@ int runFullScreen() {
   std::string whyNot;
   auto terminal = qv::PosixTerminal::open(whyNot);
   if (!terminal) {
-    std::fprintf(stderr, "quorvandelite: %s\n", whyNot.c_str());
+    qv::reportMessage(qv::CommandStreams{}, whyNot);
     return 1;
   }
 
