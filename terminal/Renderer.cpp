@@ -167,7 +167,8 @@ class RowPainter {
   }
 
   // Writes the cells from `column` that look alike, up to `end`, in one of
-  // three ways: one by one, by rep, or (blanks) by ech. Returns how many.
+  // three ways: one by one, by rep (ASCII glyphs only), or (blanks) by ech.
+  // Returns how many.
   int paintRun(int row, int column, int end) {
     const ShownCell& cell = want(row, column);
     int count = 1;
@@ -177,7 +178,7 @@ class RowPainter {
     std::size_t plain = glyphBytes * count;
     std::size_t repeated = plain;
     std::size_t erased = plain;
-    if (count > 1 && w_.canRepeat() && !(lastCell && w_.lastCellNeedsCare()))
+    if (count > 1 && w_.canRepeat(cell.character) && !(lastCell && w_.lastCellNeedsCare()))
       repeated = glyphBytes + w_.repeatBytes(count - 1);
     if (count > 1 && w_.isBlank(cell) && w_.canErase(cell.attribute) && w_.canEraseCharacters()) {
       erased = w_.eraseBytes(count);

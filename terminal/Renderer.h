@@ -31,8 +31,9 @@ struct TerminalCapabilities {
   ParameterizedString cursorDown;       // cud: rows
   ParameterizedString eraseCharacters;  // ech: cells, the cursor stays
   // From rep, where rep writes its character and then repeats it: what
-  // repeats the character just written `first` more times (xterm's REP),
-  // so that it serves a UTF-8 glyph as well.
+  // repeats the character just written `first` more times (xterm's REP).
+  // Used after ASCII characters only: not every terminal with rep repeats
+  // a UTF-8 glyph.
   ParameterizedString repeatLast;
   ParameterizedString setForeground;  // setaf: colour
   ParameterizedString setBackground;  // setab: colour
