@@ -345,10 +345,12 @@ std::string renderFinalFrame(const TextScreen& screen, TerminalShadow& shadow,
 }
 
 std::vector<std::string> smallTerminalNotice(TerminalSize size) {
+  // No key is taken behind the notice, so it says how to leave as well; kept
+  // short, so that a window of 14x10 still shows all of it.
   const std::string text = "Quorvandelite needs a window of at least " +
                            std::to_string(ScreenColumns) + "x" + std::to_string(TextAreaRows) +
                            "; this one is " + std::to_string(size.columns) + "x" +
-                           std::to_string(size.rows) + ". Resize the window to go on.";
+                           std::to_string(size.rows) + ". Resize it to go on; Ctrl+C quits.";
   // Never as far as the last column, so that no line can wrap or scroll.
   const std::size_t width = size.columns > 1 ? static_cast<std::size_t>(size.columns - 1) : 0;
   std::vector<std::string> lines;

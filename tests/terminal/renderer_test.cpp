@@ -320,6 +320,8 @@ TEST(Renderer, NoticeFitsEveryWidthBetweenWordsAndNamesBothSizes) {
   for (const int columns : {200, 79, 60, 40, 25, 14}) {
     SCOPED_TRACE(columns);
     const std::vector<std::string> lines = smallTerminalNotice({10, columns});
+    // All of it, the way out included, down to a window of 14x10.
+    EXPECT_LE(lines.size(), 10u);
     std::string joined;
     for (const std::string& line : lines) {
       EXPECT_LT(static_cast<int>(line.size()), columns) << "|" << line << "|";
@@ -329,7 +331,7 @@ TEST(Renderer, NoticeFitsEveryWidthBetweenWordsAndNamesBothSizes) {
     }
     // Broken only between words: the lines joined give the whole text.
     EXPECT_EQ(joined, "Quorvandelite needs a window of at least 80x24; this one is " +
-                          std::to_string(columns) + "x10. Resize the window to go on.");
+                          std::to_string(columns) + "x10. Resize it to go on; Ctrl+C quits.");
   }
   // Narrower than a word: the word is shortened, never spilled.
   for (const std::string& line : smallTerminalNotice({5, 6})) EXPECT_LE(line.size(), 5u);
@@ -343,7 +345,7 @@ TEST(Renderer, SmallTerminalShowsOnlyTheNoticeUntilItGrows) {
   EXPECT_EQ(rig.difference(rig.border()), "");
   EXPECT_EQ(rig.term.rowText(0), "Quorvandelite needs a window of at      ");
   EXPECT_EQ(rig.term.rowText(1), "least 80x24; this one is 40x20. Resize  ");
-  EXPECT_EQ(rig.term.rowText(2), "the window to go on.                    ");
+  EXPECT_EQ(rig.term.rowText(2), "it to go on; Ctrl+C quits.              ");
   EXPECT_EQ(rig.term.at(0, 0).background, -1) << "in the terminal's own colours";
   EXPECT_FALSE(rig.term.cursorVisible());
   rig.put(2, 2, 'Z');
