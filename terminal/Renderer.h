@@ -109,7 +109,8 @@ struct RenderTarget {
 };
 
 // Whether a window of `size` is too small for the screen. The calculator
-// never writes row 25, so 80 columns by 24 rows show all of it.
+// never puts a character on row 25 (it holds only blanks in the screen's
+// colours), so 80 columns by 24 rows show all there is.
 bool tooSmall(TerminalSize size);
 
 // The bytes that make the terminal show the model (and the cursor at the
