@@ -60,9 +60,9 @@ TEST(BashCompletion, OffersTheCommandsOptionsAndFormatsOfTheHelp) {
           << format << " is not in the help";
   }
   // Where a number goes, nothing is offered: a TAB must not type an option.
-  for (const char* line :
-       {"quorvandelite payment \"\"", "quorvandelite schedule 1000 12 \"\"",
-        "quorvandelite schedule 1000 12 12 --payment \"\"", "quorvandelite batch --line-offset \"\""})
+  for (const char* line : {"quorvandelite payment \"\"", "quorvandelite schedule 1000 12 \"\"",
+                           "quorvandelite schedule 1000 12 12 --payment \"\"",
+                           "quorvandelite batch --line-offset \"\""})
     EXPECT_EQ(completions(line), Words{}) << line;
 }
 
