@@ -1,20 +1,42 @@
-# Quick start:  make run   (build and start the calculator)
-#               make test  (build and run every test)
+# Quick start:  make run      (build and start the calculator: build/app/quorvandelite)
+#               make test     (build and run every test)
+#               make install  (as root: the program, its manual page and its bash
+#                              completion under PREFIX, /usr/local unless told)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
 
-.PHONY: run build test test-sanitize fuzz bench screenshots package-check format format-check clean
+# The makes that CMake's makefiles start under this one would each say which
+# directory they enter and leave: a wall of lines that tells nothing here.
+MAKEFLAGS += --no-print-directory
+
+.PHONY: run build install test test-sanitize fuzz bench screenshots package-check format format-check clean
 
 run: build
 	@$(BUILD)/app/quorvandelite
 
+# The program, and the documents that `cmake --install` puts beside it, with
+# one line of progress rather than a line for every file.
 build:
 	@tools/ensure-packages.sh run
 	@cmake -S . -B $(BUILD) -DQUORVANDELITE_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) --target quorvandelite
+	@tools/quiet-build.sh $(BUILD) $(JOBS) quorvandelite quorvandelite_package_documents
+
+# What the last build made, under PREFIX: bin/quorvandelite,
+# share/man/man1/quorvandelite.1.gz, share/bash-completion/completions/
+# quorvandelite, and the copyright and changelog in share/doc/quorvandelite;
+# DESTDIR stages them. It builds only when nothing is built yet: a build
+# run by root (sudo make install) would leave files in the build folder that
+# the next build as yourself could not replace. So: make build, then
+# sudo make install. The list of what was installed (install_manifest.txt)
+# is handed to the build folder's owner for the same reason.
+install:
+	@test -x $(BUILD)/app/quorvandelite || $(MAKE) build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+	@chown --reference=$(BUILD) $(BUILD)/install_manifest.txt 2>/dev/null || true
 
 test:
 	@tools/ensure-packages.sh test

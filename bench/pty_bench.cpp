@@ -298,7 +298,7 @@ void title(Figures& out) {
   out.report("bytes, the title's first frame", costText(first), "<= 1200 B", first.bytes <= 1200);
   out.rest("title screen", measureRest(s, s.pid()), true);
   s.resize(20, 60);
-  expectText(s, "Resize the window");
+  expectText(s, "Ctrl+C quits.");
   out.rest("behind the size notice", measureRest(s, s.pid()), false);
   s.resize(25, 80);
   startAtTitle(s);

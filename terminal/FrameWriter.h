@@ -57,7 +57,14 @@ class FrameWriter {
   // Whether an erase leaves blanks that look like blanks in `attribute`:
   // with back-colour erase any background, otherwise only the default one.
   bool canErase(ShownAttribute attribute) const;
-  bool canRepeat() const { return static_cast<bool>(caps_.repeatLast); }
+  // Whether a run of `code` can go by rep: only where its glyph is ASCII.
+  // Terminals with rep do not all repeat a character outside ASCII (tmux
+  // 3.3a under TERM=xterm-256color ignores the repeat), and the entry does
+  // not say which do.
+  bool canRepeat(std::uint8_t code) const {
+    const std::string& shown = glyph(code);
+    return caps_.repeatLast && shown.size() == 1 && static_cast<unsigned char>(shown[0]) < 0x80;
+  }
   bool canEraseCharacters() const { return static_cast<bool>(caps_.eraseCharacters); }
   bool canEraseToLineEnd() const { return !caps_.clearToLineEnd.empty(); }
   std::size_t repeatBytes(int more) const { return caps_.repeatLast(more, 0).size(); }

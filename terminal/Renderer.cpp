@@ -167,7 +167,8 @@ class RowPainter {
   }
 
   // Writes the cells from `column` that look alike, up to `end`, in one of
-  // three ways: one by one, by rep, or (blanks) by ech. Returns how many.
+  // three ways: one by one, by rep (ASCII glyphs only), or (blanks) by ech.
+  // Returns how many.
   int paintRun(int row, int column, int end) {
     const ShownCell& cell = want(row, column);
     int count = 1;
@@ -177,7 +178,7 @@ class RowPainter {
     std::size_t plain = glyphBytes * count;
     std::size_t repeated = plain;
     std::size_t erased = plain;
-    if (count > 1 && w_.canRepeat() && !(lastCell && w_.lastCellNeedsCare()))
+    if (count > 1 && w_.canRepeat(cell.character) && !(lastCell && w_.lastCellNeedsCare()))
       repeated = glyphBytes + w_.repeatBytes(count - 1);
     if (count > 1 && w_.isBlank(cell) && w_.canErase(cell.attribute) && w_.canEraseCharacters()) {
       erased = w_.eraseBytes(count);
@@ -344,10 +345,12 @@ std::string renderFinalFrame(const TextScreen& screen, TerminalShadow& shadow,
 }
 
 std::vector<std::string> smallTerminalNotice(TerminalSize size) {
+  // No key is taken behind the notice, so it says how to leave as well; kept
+  // short, so that a window of 14x10 still shows all of it.
   const std::string text = "Quorvandelite needs a window of at least " +
                            std::to_string(ScreenColumns) + "x" + std::to_string(TextAreaRows) +
                            "; this one is " + std::to_string(size.columns) + "x" +
-                           std::to_string(size.rows) + ". Resize the window to go on.";
+                           std::to_string(size.rows) + ". Resize it to go on; Ctrl+C quits.";
   // Never as far as the last column, so that no line can wrap or scroll.
   const std::size_t width = size.columns > 1 ? static_cast<std::size_t>(size.columns - 1) : 0;
   std::vector<std::string> lines;

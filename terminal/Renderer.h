@@ -31,8 +31,9 @@ struct TerminalCapabilities {
   ParameterizedString cursorDown;       // cud: rows
   ParameterizedString eraseCharacters;  // ech: cells, the cursor stays
   // From rep, where rep writes its character and then repeats it: what
-  // repeats the character just written `first` more times (xterm's REP),
-  // so that it serves a UTF-8 glyph as well.
+  // repeats the character just written `first` more times (xterm's REP).
+  // Used after ASCII characters only: not every terminal with rep repeats
+  // a UTF-8 glyph.
   ParameterizedString repeatLast;
   ParameterizedString setForeground;  // setaf: colour
   ParameterizedString setBackground;  // setab: colour
@@ -108,7 +109,8 @@ struct RenderTarget {
 };
 
 // Whether a window of `size` is too small for the screen. The calculator
-// never writes row 25, so 80 columns by 24 rows show all of it.
+// never puts a character on row 25 (it holds only blanks in the screen's
+// colours), so 80 columns by 24 rows show all there is.
 bool tooSmall(TerminalSize size);
 
 // The bytes that make the terminal show the model (and the cursor at the

@@ -52,8 +52,8 @@ int number(const char* name) {
 }
 
 // rep(c, n) writes c and then repeats it: what follows c is "repeat the
-// character just written", which serves any glyph, a UTF-8 one as well.
-// Nothing where rep has another form.
+// character just written", apart from the character itself. Nothing where
+// rep has another form.
 ParameterizedString repeatLast() {
   const ParameterizedString rep = parameterized("rep");
   if (!rep) return {};

@@ -21,7 +21,7 @@ std::string sizeText(int rows, int columns) {
 
 std::string noticeText(int rows, int columns) {
   return "Quorvandelite needs a window of at least 80x24; this one is " + sizeText(rows, columns) +
-         ". Resize the window to go on.";
+         ". Resize it to go on; Ctrl+C quits.";
 }
 
 std::string trimmed(const std::string& text) {
@@ -163,7 +163,7 @@ TEST(SmallTerminalTest, BreakAndEndSignalsStillEndItBehindTheNotice) {
     ASSERT_TRUE(waitForTheNotice(session));
     c.end(session);
     expectCleanEnd(session, c.status);
-    EXPECT_EQ(trimmed(session.rowText(2)), "60x20. Resize the window to go on.");
+    EXPECT_EQ(trimmed(session.rowText(2)), "60x20. Resize it to go on; Ctrl+C quits.");
     EXPECT_EQ(session.cursorRow(), 3);
     EXPECT_EQ(session.cursorColumn(), 1);
   }

@@ -1,7 +1,8 @@
 // The whole session on the terminal types people run it on, read through
-// libvterm: every screen shows the same characters as on xterm-256color, and
-// no padding ("$<2>") or other stray text reaches the screen, not even in
-// front of the shell's prompt after the end.
+// libvterm: every screen shows the same characters as on xterm-256color, no
+// padding ("$<2>") or other stray text reaches the screen, not even in front
+// of the shell's prompt after the end, and no rep asks for a character
+// outside ASCII to be repeated.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "tests/e2e/ScreenFixture.h"
 #include "tests/e2e/SessionSteps.h"
+#include "tests/terminal/RepeatScan.h"
 
 namespace qv::e2e {
 namespace {
@@ -61,6 +63,10 @@ TEST(TerminalTypesTest, EveryTypeShowsTheSameCharactersAsXterm256color) {
     expectCleanEnd(session);
     expectClearedInOwnColors(session);
     EXPECT_EQ(session.output().find("$<"), std::string::npos) << "padding sent as text";
+    // The boxes of the title and the entry screen are runs of one character
+    // that libvterm would show repeated; tmux (3.3a) with xterm's entry
+    // would not, so no rep may follow them.
+    EXPECT_EQ(qv::testing::repeatAfterNonAscii(session.output()), "");
   }
 }
 

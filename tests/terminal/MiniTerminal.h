@@ -30,6 +30,10 @@ class MiniTerminal {
         backColorErase_(backColorErase),
         cells_(static_cast<std::size_t>(rows) * columns) {}
 
+  // As tmux 3.3a does with xterm's entry: a REP after a character outside
+  // ASCII repeats nothing.
+  void repeatOnlyAscii() { repeatsOnlyAscii_ = true; }
+
   void feed(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) i = step(bytes, i);
   }
@@ -129,7 +133,8 @@ class MiniTerminal {
       for (int col = column_; col < std::min(column_ + count, columns_); ++col)
         cell(row_, col) = erased();
     } else if (final == 'b') {
-      for (int k = 0; k < count; ++k) put(lastGlyph_);
+      if (!repeatsOnlyAscii_ || lastGlyph_.size() == 1)
+        for (int k = 0; k < count; ++k) put(lastGlyph_);
     } else if (final == '@') {
       for (int col = columns_ - 1; col > column_; --col) cell(row_, col) = cell(row_, col - 1);
       cell(row_, column_) = MiniCell{" ", pen_.foreground, pen_.background, false, false};
@@ -214,6 +219,7 @@ class MiniTerminal {
   int column_ = 0;
   bool pendingWrap_ = false;
   bool insertMode_ = false;
+  bool repeatsOnlyAscii_ = false;
   bool cursorVisible_ = true;
   int scrolls_ = 0;
 };

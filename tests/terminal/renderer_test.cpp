@@ -7,9 +7,11 @@
 
 #include <functional>
 #include <random>
+#include <regex>
 #include <string>
 
 #include "tests/terminal/MiniTerminal.h"
+#include "tests/terminal/RepeatScan.h"
 #include "tests/terminal/ShownModel.h"
 #include "tests/terminal/XtermCapabilities.h"
 
@@ -130,11 +132,17 @@ TEST(Renderer, SendsOnlyWhatChangedInTheShortestForm) {
       {"code 0 shows as a blank: nothing to send on a blank screen", nothing,
        [](Rig& r) { r.put(1, 1, 0); }, ""},
       {"code page 437 glyph in UTF-8", nothing, [](Rig& r) { r.put(1, 1, 201); }, "\u2554"},
-      {"a run of one character goes by rep", nothing,
+      {"a run of one ASCII character goes by rep", nothing,
+       [](Rig& r) { r.putText(3, 10, std::string(40, '-')); }, cup(3, 10) + "-\x1b[39b"},
+      {"a run of a box character is written out: not every terminal repeats it", nothing,
        [](Rig& r) {
          for (int column = 10; column < 50; ++column) r.put(3, column, 205);
        },
-       cup(3, 10) + "\u2550\x1b[39b"},
+       [] {
+         std::string run = cup(3, 10);
+         for (int i = 0; i < 40; ++i) run += "\u2550";
+         return run;
+       }()},
       {"blanks to the end of a row go by el", alphabet,
        [](Rig& r) { r.putText(5, 1, std::string(16, ' ')); }, "\r\x1b[K"},
       {"blanks inside a row go by rep (or ech, as long)", alphabet,
@@ -155,6 +163,43 @@ TEST(Renderer, SendsOnlyWhatChangedInTheShortestForm) {
     EXPECT_EQ(rig.frame(c.cursorShown), c.bytes);
     EXPECT_EQ(rig.difference(rig.border()), "");
     EXPECT_EQ(rig.frame(c.cursorShown), "");
+  }
+}
+
+// Runs of one character on a terminal that repeats only ASCII ones, as
+// tmux 3.3a does under TERM=xterm-256color: rep serves the ASCII runs, and
+// the others are written out, so the terminal shows every cell either way.
+TEST(Renderer, RepRepeatsOnlyAsciiCharacters) {
+  struct Case {
+    const char* name;
+    std::uint8_t first, middle, last;  // the run is `middle`
+    bool repeated;
+  };
+  const Case cases[] = {
+      {"the title's box top", 201, 205, 187, false},
+      {"a single line", 218, 196, 191, false},
+      {"shading", 176, 177, 178, false},
+      {"an accented letter", 'a', 130, 'z', false},
+      {"an ASCII rule", '+', '-', '+', true},
+      {"ASCII letters", 'A', 'X', 'B', true},
+  };
+  for (const bool utf8 : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (utf8 ? ", UTF-8" : ", ASCII stand-ins"));
+      Rig rig;
+      rig.utf8 = utf8;
+      rig.term.repeatOnlyAscii();
+      rig.frame();
+      rig.put(2, 18, c.first, 0x1F);
+      for (int column = 19; column < 59; ++column) rig.put(2, column, c.middle, 0x1F);
+      rig.put(2, 59, c.last, 0x1F);
+      const std::string bytes = rig.frame();
+      EXPECT_EQ(repeatAfterNonAscii(bytes), "");
+      EXPECT_EQ(rig.difference(rig.border()), "");
+      // Without UTF-8 every glyph is an ASCII stand-in, and rep serves all.
+      EXPECT_EQ(std::regex_search(bytes, std::regex("\x1b\\[[0-9]+b")), c.repeated || !utf8)
+          << ::testing::PrintToString(bytes);
+    }
   }
 }
 
@@ -275,6 +320,8 @@ TEST(Renderer, NoticeFitsEveryWidthBetweenWordsAndNamesBothSizes) {
   for (const int columns : {200, 79, 60, 40, 25, 14}) {
     SCOPED_TRACE(columns);
     const std::vector<std::string> lines = smallTerminalNotice({10, columns});
+    // All of it, the way out included, down to a window of 14x10.
+    EXPECT_LE(lines.size(), 10u);
     std::string joined;
     for (const std::string& line : lines) {
       EXPECT_LT(static_cast<int>(line.size()), columns) << "|" << line << "|";
@@ -284,7 +331,7 @@ TEST(Renderer, NoticeFitsEveryWidthBetweenWordsAndNamesBothSizes) {
     }
     // Broken only between words: the lines joined give the whole text.
     EXPECT_EQ(joined, "Quorvandelite needs a window of at least 80x24; this one is " +
-                          std::to_string(columns) + "x10. Resize the window to go on.");
+                          std::to_string(columns) + "x10. Resize it to go on; Ctrl+C quits.");
   }
   // Narrower than a word: the word is shortened, never spilled.
   for (const std::string& line : smallTerminalNotice({5, 6})) EXPECT_LE(line.size(), 5u);
@@ -298,7 +345,7 @@ TEST(Renderer, SmallTerminalShowsOnlyTheNoticeUntilItGrows) {
   EXPECT_EQ(rig.difference(rig.border()), "");
   EXPECT_EQ(rig.term.rowText(0), "Quorvandelite needs a window of at      ");
   EXPECT_EQ(rig.term.rowText(1), "least 80x24; this one is 40x20. Resize  ");
-  EXPECT_EQ(rig.term.rowText(2), "the window to go on.                    ");
+  EXPECT_EQ(rig.term.rowText(2), "it to go on; Ctrl+C quits.              ");
   EXPECT_EQ(rig.term.at(0, 0).background, -1) << "in the terminal's own colours";
   EXPECT_FALSE(rig.term.cursorVisible());
   rig.put(2, 2, 'Z');
@@ -488,8 +535,9 @@ TEST(Renderer, AnySequenceOfEditsEndsWithTheTerminalShowingTheModel) {
           rig.term = MiniTerminal(rig.size.rows, rig.size.columns, variant.caps.eatNewlineGlitch,
                                   variant.caps.backColorErase);
         }
-        rig.frame(cursorShown);
+        const std::string bytes = rig.frame(cursorShown);
         ASSERT_EQ(rig.difference(rig.border()), "") << "round " << round;
+        ASSERT_EQ(repeatAfterNonAscii(bytes), "") << "round " << round;
         ASSERT_EQ(rig.term.scrolls(), 0);
         if (tooSmall(rig.size)) continue;
         ASSERT_EQ(rig.term.cursorVisible(), cursorShown);

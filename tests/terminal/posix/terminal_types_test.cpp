@@ -12,6 +12,7 @@
 
 #include "terminal/Terminfo.h"
 #include "tests/e2e/Glyphs.h"
+#include "tests/terminal/RepeatScan.h"
 #include "tests/terminal/ShownModel.h"
 
 namespace qv::testing {
@@ -154,9 +155,45 @@ TEST(TerminalTypesTest, RandomScreensShowCellForCellOnEveryType) {
       }
       const std::string bytes = renderFrame(screen, pick(2) == 0, shadow, {size, caps, true});
       ASSERT_EQ(bytes.find("$<"), std::string::npos) << "padding sent";
+      ASSERT_EQ(repeatAfterNonAscii(bytes), "") << "round " << round;
       emulator->feed(bytes);
       ASSERT_EQ(shownDifference(*emulator, screen, size, borderOf(screen), caps), "")
           << "round " << round << " bytes " << ::testing::PrintToString(bytes);
+    }
+  }
+}
+
+// The title's box, a run of one box character between its corners, on
+// every type (xterm's among them has rep): the emulator shows every cell,
+// and no rep follows a character outside ASCII, since some terminals with
+// rep repeat only ASCII ones (tmux 3.3a under TERM=xterm-256color shows
+// the box top as three cells). A rule of ASCII dashes still goes by rep.
+TEST(TerminalTypesTest, RunsOfBoxCharactersShowOnEveryType) {
+  for (const char* type : TerminalTypes) {
+    SCOPED_TRACE(type);
+    ASSERT_TRUE(loadType(type)) << "no terminfo entry";
+    const TerminalCapabilities caps = terminfo::capabilities();
+    TextScreen screen;
+    for (ScreenRow& row : screen.cells) row.fill(ScreenCell{Blank, 0x07});
+    const auto box = [&screen](int row, std::uint8_t left, std::uint8_t middle,
+                               std::uint8_t right) {
+      screen.at(row, 18) = {left, 0x0F};
+      for (int column = 19; column < 59; ++column) screen.at(row, column) = {middle, 0x0F};
+      screen.at(row, 59) = {right, 0x0F};
+    };
+    box(5, 201, 205, 187);
+    box(6, 186, Blank, 186);
+    box(7, 200, 205, 188);
+    box(9, '+', '-', '+');
+    TerminalShadow shadow;
+    Emulator emulator(25, 80);
+    const std::string bytes = renderFrame(screen, false, shadow, {{25, 80}, caps, true});
+    emulator.feed(bytes);
+    EXPECT_EQ(shownDifference(emulator, screen, {25, 80}, borderOf(screen), caps), "");
+    EXPECT_EQ(repeatAfterNonAscii(bytes), "") << ::testing::PrintToString(bytes);
+    if (caps.repeatLast) {
+      EXPECT_NE(bytes.find("-" + caps.repeatLast(39, 0)), std::string::npos)
+          << ::testing::PrintToString(bytes);
     }
   }
 }
