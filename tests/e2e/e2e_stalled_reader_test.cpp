@@ -18,16 +18,20 @@ namespace {
 constexpr milliseconds EndDeadline{2000};
 
 // Resizes the window again and again without reading: each resize makes a
-// whole new frame, until the terminal's buffers are full.
+// whole new frame, until the terminal's buffers are full. On a loaded
+// machine the program may paint fewer frames than it is sent resizes, so the
+// rounds go on (a few at most) until the output has backed up.
 void stallWithResizes(PtySession& session) {
-  for (int i = 0; i < 400; ++i) {
-    if (i % 2 == 0)
-      session.resize(26, 81);
-    else
-      session.resize(25, 80);
-    // Time for the program to paint each size, so that the resizes do not
-    // merge into one.
-    session.waitForExitUnread(milliseconds{1});
+  for (int round = 0; round < 5 && session.unreadBytes() < 2048; ++round) {
+    for (int i = 0; i < 400; ++i) {
+      if (i % 2 == 0)
+        session.resize(26, 81);
+      else
+        session.resize(25, 80);
+      // Time for the program to paint each size, so that the resizes do not
+      // merge into one.
+      session.waitForExitUnread(milliseconds{1});
+    }
   }
 }
 
