@@ -12,6 +12,7 @@
 // (screen/ErrorStop.h).
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "calculator/CalculatorState.h"
@@ -104,6 +105,34 @@ namespace schedule_detail {
 void generalStepMonth(CalculatorState& state, ArithmeticFaults& faults);
 void generalStoreShownValues(CalculatorState& state, ArithmeticFaults& faults);
 }  // namespace schedule_detail
+// The months after the current one (which has had its row and its paid
+// test), as far as the shortcuts of stepMonth go (values far from the end
+// of the 64-bit range, in whole cents or not), as the
+// schedule runs them (nextMonth, stepMonth, storeShownValues,
+// endScheduleIfPaid) at a fraction of the cost of calling each: the values
+// stay in registers and the shown values are stored for the last month
+// only, the only one whose shown values anything reads. Each month's row
+// in cents goes into `rows`, until it is full; with no room at all, no
+// row is kept and the months go on to the end (for the totals alone).
+// The last month run is complete, for nextMonth and stepMonth to go on.
+struct MonthInCents {
+  std::int16_t month;
+  double balanceCents;
+  double monthInterestCents;
+  double interestToDateCents;
+};
+struct MonthsRun {
+  enum Outcome : std::uint8_t {
+    Done,             // the last month is run
+    RowsFull,         // `rows` is full
+    LeftTheShortcut,  // the next month needs the general rules
+  };
+  Outcome outcome;
+  std::size_t months;  // how many were run
+};
+MonthsRun runMonthsAhead(CalculatorState& state, ArithmeticFaults& faults,
+                         std::span<MonthInCents> rows = {});
+
 // A paid balance ends the schedule after its row: true, and the month
 // counter is set to the last month.
 bool endScheduleIfPaid(CalculatorState& state, ArithmeticFaults& faults);

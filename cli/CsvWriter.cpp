@@ -83,24 +83,46 @@ class CsvScheduleRecords final : public CsvBatchRecords<ScheduleRowView, RowFiel
  public:
   CsvScheduleRecords() : CsvBatchRecords(RowFields) {}
   void loan(OutputBuffer& out, std::int64_t line, LoanFigures& loan) const override {
-    ScheduleRowView row;
+    ScheduleRowFigures row;
     const CsvRowRecords records(line);
     while (loan.nextRow(row)) records.append(out, row);
     if (loan.outcome() != LoanOutcome::Figures) problem(out, line, loanProblemMessage(loan));
   }
 };
 
+// The most a row's fields take: four figures and their commas.
+constexpr std::size_t RowRoom = RowFields.size() * (FigureText::Capacity + 1);
+
+// "month,balance,interest,interest_to_date" of a row at `at`, which has
+// RowRoom characters; returns the end.
+char* writeRowFields(char* at, const ScheduleRowFigures& row) {
+  if (row.inCents) {
+    at = writePlainWhole(at, static_cast<std::uint32_t>(row.month));
+    for (const std::uint64_t cents : row.cents) {
+      *at++ = ',';
+      at = writePlainCents(at, cents);
+    }
+    return at;
+  }
+  for (std::size_t i = 0; i < RowFields.size(); ++i) {
+    if (i > 0) *at++ = ',';
+    const std::string_view text = RowFields[i].figure(row.texts)->view();
+    at = RowFields[i].form == FigureForm::Free ? writePlainNumber(at, text)
+                                               : writePlainMasked(at, text);
+  }
+  return at;
+}
+
 }  // namespace
 
 void writeCsvSchedule(OutputBuffer& out, LoanFigures& loan) {
   appendNames(out.record(), RowFields);
   out.record().push_back('\n');
-  ScheduleRowView row;
+  ScheduleRowFigures row;
   while (loan.nextRow(row)) {
-    std::string& record = out.record();
-    appendFields(record, RowFields, row);
-    record.push_back('\n');
-    out.endRecord();
+    char* const end = writeRowFields(out.room(RowRoom + 1), row);
+    *end = '\n';
+    out.commit(end + 1);
   }
 }
 
@@ -123,20 +145,14 @@ CsvRowRecords::CsvRowRecords(std::int64_t line) {
   prefixSize_ = static_cast<std::size_t>(written.ptr + 1 - prefix_.data());
 }
 
-void CsvRowRecords::append(OutputBuffer& out, const ScheduleRowView& row) const {
-  // Each field's writer has a figure's room from where it starts: the
-  // prefix, the fields and their separators, the line end.
-  constexpr std::size_t MostRoom = PrefixCapacity + RowFields.size() * (FigureText::Capacity + 1) + 1;
+void CsvRowRecords::append(OutputBuffer& out, const ScheduleRowFigures& row) const {
+  // The prefix, the fields, the empty error field and the line end.
+  constexpr std::size_t MostRoom = PrefixCapacity + RowRoom + 2;
   static_assert(MostRoom <= OutputBuffer::MaxRoom);
   char* const record = out.room(MostRoom);
   std::memcpy(record, prefix_.data(), PrefixCapacity);
-  char* at = record + prefixSize_;
-  for (const RecordField<ScheduleRowView>& field : RowFields) {
-    const std::string_view text = field.figure(row)->view();
-    at = field.form == FigureForm::Free ? writePlainNumber(at, text) : writePlainMasked(at, text);
-    *at++ = ',';
-  }
-  // The error field is empty.
+  char* at = writeRowFields(record + prefixSize_, row);
+  *at++ = ',';
   *at++ = '\n';
   out.commit(at);
 }

@@ -25,7 +25,7 @@ void appendCsvField(std::string& out, std::string_view text);
 class CsvRowRecords {
  public:
   explicit CsvRowRecords(std::int64_t line);
-  void append(OutputBuffer& out, const ScheduleRowView& row) const;
+  void append(OutputBuffer& out, const ScheduleRowFigures& row) const;
 
  private:
   // The line number and its comma, written once for all of the loan's rows.

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 
+
 namespace qv {
 
 std::string_view plainNumber(std::string_view freeText) {

@@ -2,11 +2,16 @@
 // The screen's number texts turned into fields of the command line's output,
 // keeping every digit: only the blanks that lay a number out on the screen,
 // the mask's overflow mark and the mask's trailing sign position change.
+#include <bit>
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "numbers/FigureText.h"
+#include "numbers/WholeDigits.h"
 
 namespace qv {
 
@@ -28,6 +33,83 @@ PlainMasked plainMasked(std::string_view maskedText);
 // the text's size (the plain form is never longer); returns the end.
 char* writePlainNumber(char* out, std::string_view freeText);
 char* writePlainMasked(char* out, std::string_view maskedText);
+
+// Shortcuts for a schedule's rows, which give the very characters of the
+// plain forms above without making the screen's texts (the tests hold them
+// to those forms):
+// - a money value in cents (0 to 99999999.99 dollars, the mask field's
+//   range) that is within 2^-11 of a whole number, or 0, shown (cents / 100,
+//   as a row shows it) through the mask: those whole cents as digits with
+//   the point before the last two ("0.05", "9204.17"). The mask's own
+//   shortcut for values within 2^-10 of its field's units gives the same
+//   digits: cents / 100, rounded, times 100 stays within 2^-10 of them.
+//   `plainCentsOf` says whether a value of cents is one, and gives its
+//   whole cents.
+// - a whole number from 0 to 99999999 (a month) in the free format: its
+//   digits.
+// Each writer may store up to 8 characters at `out` and more, of which those
+// past the returned end mean nothing: `out` needs room for 16.
+
+static_assert(std::endian::native == std::endian::little,
+              "the digits' bytes are stored in the order of a little-endian word");
+
+inline bool plainCentsOf(double cents, std::uint64_t& whole) {
+  // For a double with its sign bit clear, the order of the bits is that of
+  // the values: one comparison keeps 0 to below 10^10 - 1 and leaves out a
+  // negative value, a negative 0 (whose mask text might carry a sign), and
+  // NaN.
+  constexpr auto Limit = std::bit_cast<std::uint64_t>(1e10 - 1);
+  if (std::bit_cast<std::uint64_t>(cents) >= Limit) return false;
+  // Adding and taking away 1.5 * 2^52 rounds a value below 2^51 to the
+  // nearest whole number (with no wider intermediate).
+  static_assert(FLT_EVAL_METHOD == 0);
+  constexpr double RoundingShift = 6755399441055744.0;
+  const double nearest = (cents + RoundingShift) - RoundingShift;
+  if (!(std::fabs(cents - nearest) <= 0x1p-11)) return false;
+  // Less than a cent above 0 is left to the mask, which decides its sign.
+  if (nearest == 0 && cents != 0) return false;
+  whole = static_cast<std::uint64_t>(nearest);
+  return true;
+}
+
+inline char* writePlainWhole(char* out, std::uint32_t whole) {
+  // A month has at most four digits but in the longest loans: a pair or
+  // two from the table.
+  if (whole < 100) {
+    if (whole < 10) {
+      *out = static_cast<char>('0' + whole);
+      return out + 1;
+    }
+    writeDigitPair(whole, out);
+    return out + 2;
+  }
+  if (whole < 10000) {
+    const std::uint32_t high = whole / 100;
+    if (high < 10) {
+      *out++ = static_cast<char>('0' + high);
+    } else {
+      writeDigitPair(high, out);
+      out += 2;
+    }
+    writeDigitPair(whole - high * 100, out);
+    return out + 2;
+  }
+  // Eight digits at once, then the leading zeros shifted out (the first
+  // digit is the word's lowest byte).
+  const std::uint64_t codes = eightDigitCodes(whole);
+  const int leadingZeros = std::countr_zero(codes) / 8;
+  const std::uint64_t digits = (codes + 0x3030303030303030) >> (8 * leadingZeros);
+  std::memcpy(out, &digits, sizeof digits);
+  return out + (8 - leadingZeros);
+}
+
+inline char* writePlainCents(char* out, std::uint64_t cents) {
+  const std::uint64_t dollars = cents / 100;
+  char* const point = writePlainWhole(out, static_cast<std::uint32_t>(dollars));
+  *point = '.';
+  writeDigitPair(cents - dollars * 100, point + 1);
+  return point + 3;
+}
 
 // How a figure's text becomes a field: which of the two plain forms.
 enum class FigureForm : std::uint8_t { Free, Masked };

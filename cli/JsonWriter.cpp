@@ -30,6 +30,25 @@ void appendObject(std::string& out, const std::array<RecordField<Source>, N>& fi
   out.push_back('}');
 }
 
+// A row as an object: from its cents where it has them.
+void appendRow(std::string& out, const ScheduleRowFigures& row) {
+  if (!row.inCents) {
+    appendObject(out, RowFields, row.texts);
+    return;
+  }
+  char plain[FigureText::Capacity];
+  for (std::size_t i = 0; i < RowFields.size(); ++i) {
+    out.append(i == 0 ? "{\"" : ",\"");
+    out.append(RowFields[i].name);
+    out.append("\":");
+    // Digits before any point: a JSON number as it is.
+    const char* end = i == 0 ? writePlainWhole(plain, static_cast<std::uint32_t>(row.month))
+                             : writePlainCents(plain, row.cents[i - 1]);
+    out.append(plain, static_cast<std::size_t>(end - plain));
+  }
+  out.push_back('}');
+}
+
 void appendPayment(std::string& out, const LoanFigures& loan) {
   appendJsonNumber(out, plainNumber(loan.summary().payment.view()));
 }
@@ -101,10 +120,10 @@ class JsonlRecords final : public BatchRecords {
     LoanTotals totals;
     if (schedule_ && loan.outcome() == LoanOutcome::Figures) {
       out.record().append(",\"rows\":[");
-      ScheduleRowView row;
+      ScheduleRowFigures row;
       for (bool first = true; loan.nextRow(row); first = false) {
         if (!first) out.record().push_back(',');
-        appendObject(out.record(), RowFields, row);
+        appendRow(out.record(), row);
         out.endRecord();
       }
       out.record().push_back(']');
@@ -129,10 +148,10 @@ void writeJsonSchedule(OutputBuffer& out, LoanFigures& loan) {
   text.append(",\n \"payment\":");
   appendPayment(text, loan);
   text.append(",\n \"rows\":[");
-  ScheduleRowView row;
+  ScheduleRowFigures row;
   for (bool first = true; loan.nextRow(row); first = false) {
     out.record().append(first ? "\n  " : ",\n  ");
-    appendObject(out.record(), RowFields, row);
+    appendRow(out.record(), row);
     out.endRecord();
   }
   out.record().append("\n ],\n ");

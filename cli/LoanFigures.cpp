@@ -1,6 +1,7 @@
 #include "cli/LoanFigures.h"
 
 #include "calculator/LoanRules.h"
+#include "cli/FigureForms.h"
 
 namespace qv {
 
@@ -14,6 +15,13 @@ struct LoanFigures::Engine {
   MonthRowTexts rowTexts;
   bool scheduleStarted = false;
   bool scheduleDone = false;
+  // The last month's shown values are still to be stored: a row handed out
+  // in cents needs none, and only the last month's are ever read again.
+  bool shownValuesPending = false;
+  // Months run ahead in whole cents, handed out one by one.
+  std::array<MonthInCents, 64> ahead;
+  std::size_t aheadCount = 0;
+  std::size_t aheadNext = 0;
   // A stop raised after a row's texts were made: the row is handed out
   // first, as the screen prints it before that statement's check.
   std::optional<RuntimeError> stopAfterRow;
@@ -37,6 +45,8 @@ LoanOutcome LoanFigures::enter(const TypedLoan& typed) {
   e.faults.reset();
   e.scheduleStarted = false;
   e.scheduleDone = false;
+  e.shownValuesPending = false;
+  e.aheadCount = e.aheadNext = 0;
   e.stopAfterRow.reset();
   summary_ = LoanSummary{};
   stop_ = LoanStop{};
@@ -74,7 +84,19 @@ LoanOutcome LoanFigures::enter(const TypedLoan& typed) {
   return outcome_;
 }
 
-bool LoanFigures::advance(bool withTexts) {
+namespace {
+
+// The row in cents, when the plain forms of its money need no texts.
+bool rowInCents(const CalculatorState& state, ScheduleRowFigures& row) {
+  row.month = state.month;
+  return plainCentsOf(state.balanceCents, row.cents[0]) &&
+         plainCentsOf(state.monthInterestCents, row.cents[1]) &&
+         plainCentsOf(state.interestToDateCents, row.cents[2]);
+}
+
+}  // namespace
+
+bool LoanFigures::advance(RowForm form, ScheduleRowFigures* row) {
   Engine& e = *engine_;
   if (outcome_ != LoanOutcome::Figures || e.scheduleDone) return false;
   if (e.stopAfterRow) {
@@ -90,8 +112,17 @@ bool LoanFigures::advance(bool withTexts) {
       return false;
     }
     stepMonth(e.state, e.faults);
-    storeShownValues(e.state, e.faults);
-    if (withTexts) writeMonthRowTexts(e.state, e.mask, e.rowTexts);
+    if (form == RowForm::CentsWherePossible && rowInCents(e.state, *row)) {
+      row->inCents = true;
+      e.shownValuesPending = true;
+    } else {
+      storeShownValues(e.state, e.faults);
+      e.shownValuesPending = false;
+      if (form != RowForm::None) {
+        writeMonthRowTexts(e.state, e.mask, e.rowTexts);
+        if (row != nullptr) row->inCents = false;
+      }
+    }
   } catch (const RuntimeErrorRaised& raised) {
     stopWith(raised.error);
     return false;
@@ -104,16 +135,69 @@ bool LoanFigures::advance(bool withTexts) {
   return true;
 }
 
-bool LoanFigures::nextRow(ScheduleRowView& row) {
-  if (!advance(true)) return false;
+ScheduleRowView LoanFigures::rowTexts() const {
   const MonthRowTexts& texts = engine_->rowTexts;
-  row = {&texts.month, &texts.money[0], &texts.money[1], &texts.money[2]};
+  return {&texts.month, &texts.money[0], &texts.money[1], &texts.money[2]};
+}
+
+bool LoanFigures::nextRow(ScheduleRowView& row) {
+  if (!advance(RowForm::Texts, nullptr)) return false;
+  row = rowTexts();
+  return true;
+}
+
+// A month run ahead as a row: in cents, or else with the texts the screen
+// would print for it, made from its cents by the rules.
+void LoanFigures::rowOfMonthAhead(const MonthInCents& month, ScheduleRowFigures& row) {
+  row.month = month.month;
+  row.inCents = plainCentsOf(month.balanceCents, row.cents[0]) &&
+                plainCentsOf(month.monthInterestCents, row.cents[1]) &&
+                plainCentsOf(month.interestToDateCents, row.cents[2]);
+  if (row.inCents) return;
+  Engine& e = *engine_;
+  CalculatorState shown;
+  shown.month = month.month;
+  shown.balanceCents = month.balanceCents;
+  shown.monthInterestCents = month.monthInterestCents;
+  shown.interestToDateCents = month.interestToDateCents;
+  ArithmeticFaults faults;
+  storeShownValues(shown, faults);
+  writeMonthRowTexts(shown, e.mask, e.rowTexts);
+  row.texts = rowTexts();
+}
+
+bool LoanFigures::nextRow(ScheduleRowFigures& row) {
+  Engine& e = *engine_;
+  if (e.aheadNext == e.aheadCount && outcome_ == LoanOutcome::Figures && e.scheduleStarted &&
+      !e.scheduleDone && !e.stopAfterRow) {
+    // Months in whole cents are run many at once.
+    const MonthsRun run = runMonthsAhead(e.state, e.faults, e.ahead);
+    e.aheadCount = run.months;
+    e.aheadNext = 0;
+    if (run.months > 0) e.shownValuesPending = false;
+    if (run.outcome == MonthsRun::Done) e.scheduleDone = true;
+  }
+  if (e.aheadNext < e.aheadCount) {
+    rowOfMonthAhead(e.ahead[e.aheadNext++], row);
+    return true;
+  }
+  if (!advance(RowForm::CentsWherePossible, &row)) return false;
+  if (!row.inCents) row.texts = rowTexts();
   return true;
 }
 
 LoanTotals LoanFigures::totalsAtEnd() {
-  if (outcome_ != LoanOutcome::Figures) return {};
-  while (advance(false)) {
+  Engine& e = *engine_;
+  while (advance(RowForm::None, nullptr)) {
+    if (e.stopAfterRow) continue;  // the next advance hands the stop out
+    try {
+      if (runMonthsAhead(e.state, e.faults).outcome == MonthsRun::Done) {
+        e.scheduleDone = true;
+        break;
+      }
+    } catch (const RuntimeErrorRaised& raised) {
+      stopWith(raised.error);
+    }
   }
   if (outcome_ != LoanOutcome::Figures) return {};
   return totals();
@@ -122,6 +206,8 @@ LoanTotals LoanFigures::totalsAtEnd() {
 LoanTotals LoanFigures::totals() {
   LoanTotals totals;
   try {
+    if (engine_->shownValuesPending) storeShownValues(engine_->state, engine_->faults);
+    engine_->shownValuesPending = false;
     const TotalsFigures figures = totalsFigures(engine_->state);
     totals.lastPayment.assign(figureText(figures.lastPayment));
     totals.totalPayments.assign(figureText(figures.totalPayments));

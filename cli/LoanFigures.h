@@ -4,6 +4,7 @@
 // checks, the payment and its rounding, the override's store, the month
 // step, the totals, the number texts and the mask) is the engine's; this
 // unit only calls it and hands out texts.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -14,6 +15,8 @@
 #include "screen/RuntimeError.h"
 
 namespace qv {
+
+struct MonthInCents;
 
 // The numbers as read from the arguments or fields, before any rule.
 struct TypedLoan {
@@ -55,6 +58,16 @@ struct ScheduleRowView {
   const FigureText* interestToDate = nullptr;
 };
 
+// A row for a record: where its money is whole cents that fit the mask's
+// field (the most a schedule's rows are), those cents, and no texts are
+// made; otherwise its texts.
+struct ScheduleRowFigures {
+  bool inCents = false;
+  std::int16_t month = 0;
+  std::array<std::uint64_t, 3> cents{};  // balance, interest, interest to date
+  ScheduleRowView texts;                 // when not in cents
+};
+
 // The totals report's four values, free format.
 struct LoanTotals {
   FigureText lastPayment;
@@ -84,6 +97,8 @@ class LoanFigures {
   // The next month's row; false when the table is done or the schedule
   // stopped (`outcome` tells which).
   bool nextRow(ScheduleRowView& row);
+  // The same, in cents where the row allows it.
+  bool nextRow(ScheduleRowFigures& row);
   // The totals report, once the schedule is done with `Figures`.
   LoanTotals totals();
   // The remaining months without their texts, then the totals report;
@@ -95,7 +110,10 @@ class LoanFigures {
 
  private:
   struct Engine;
-  bool advance(bool withTexts);
+  enum class RowForm : std::uint8_t { None, Texts, CentsWherePossible };
+  bool advance(RowForm form, ScheduleRowFigures* row);
+  ScheduleRowView rowTexts() const;
+  void rowOfMonthAhead(const MonthInCents& month, ScheduleRowFigures& row);
   LoanOutcome stopWith(const RuntimeError& error);
 
   std::unique_ptr<Engine> engine_;

@@ -28,6 +28,11 @@ inline constexpr std::array<RecordField<ScheduleRowView>, 4> RowFields = {{
      [](const ScheduleRowView& row) { return row.interestToDate; }},
 }};
 
+// A row in cents (ScheduleRowFigures) has its month, then its three money
+// values in the order of the list.
+static_assert(RowFields[0].name == "month" && RowFields[1].name == "balance" &&
+              RowFields[2].name == "interest" && RowFields[3].name == "interest_to_date");
+
 // The loan as the summary line shows it.
 inline constexpr std::array<RecordField<LoanSummary>, 3> LoanFields = {{
     {"amount", FigureForm::Free, [](const LoanSummary& loan) { return &loan.amount; }},

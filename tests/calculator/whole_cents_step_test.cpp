@@ -10,6 +10,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "calculator/LoanRules.h"
 
@@ -188,6 +189,128 @@ TEST(WholeCentsShortcut, ShownValuesOfRandomWholeCents) {
     run(general, schedule_detail::generalStoreShownValues);
     ASSERT_TRUE(sameFigures(fast, general)) << cents;
   }
+}
+
+// A loan entered and its schedule started, as the screens do it; none when
+// the entry stops.
+std::optional<Step> startedSchedule(const TypedLoan& loan) {
+  Step step;
+  bool anyMonth = false;
+  run(step, [&](CalculatorState& st, ArithmeticFaults& faults) {
+    if (enterAmount(st, faults, loan.amount) != AmountVerdict::Accepted)
+      raiseRuntimeError(ErrorNumber::IllegalFunctionCall, 1);
+    enterRate(st, faults, loan.rate);
+    enterMonths(st, faults, loan.months);
+    deriveMonthlyRate(st, faults);
+    computePayment(st, faults);
+    savePayment(st, faults);
+    if (loan.payment) {
+      storePaymentOverride(st, faults, *loan.payment);
+      savePayment(st, faults);
+    }
+    anyMonth = startSchedule(st, faults);
+  });
+  if (step.error || !anyMonth) return std::nullopt;
+  return step;
+}
+
+MonthInCents rowOf(const CalculatorState& st) {
+  return {st.month, st.balanceCents, st.monthInterestCents, st.interestToDateCents};
+}
+
+// One month as the schedule runs it, and its row as printed (before the
+// paid test moves the month on to the last); false after the last.
+bool nextScheduleMonth(Step& step, bool first, MonthInCents& row) {
+  bool more = first;
+  run(step, [&](CalculatorState& st, ArithmeticFaults& faults) {
+    if (!first) more = nextMonth(st);
+    if (!more) return;
+    stepMonth(st, faults);
+    storeShownValues(st, faults);
+    row = rowOf(st);
+    endScheduleIfPaid(st, faults);
+  });
+  return more && !step.error;
+}
+
+bool sameRow(const MonthInCents& a, const MonthInCents& b) {
+  return a.month == b.month && sameBits(a.balanceCents, b.balanceCents) &&
+         sameBits(a.monthInterestCents, b.monthInterestCents) &&
+         sameBits(a.interestToDateCents, b.interestToDateCents);
+}
+
+// The months run ahead, many at once, give the rows and the state of the
+// months run one by one, bit for bit: with room for a few rows at a time or
+// for none (the totals alone), and falling back to one month by the rules
+// where the run stops short.
+TEST(MonthsRunAhead, GiveTheRowsAndTheStateOfTheMonthsOneByOne) {
+  std::mt19937_64 random(20261225);
+  std::uniform_real_distribution<double> unit(0, 1);
+  long monthsAhead = 0;
+  long runsLeftTheShortcut = 0;
+  for (int i = 0; i < 3000; ++i) {
+    TypedLoan loan{};
+    loan.amount = std::floor(1 + unit(random) * (i % 2 == 0 ? 99999998 : 200000));
+    loan.rate = i % 7 == 0 ? 100 + unit(random) * 900 : std::round(unit(random) * 3000) / 100;
+    if (loan.rate == 0) loan.rate = 1;
+    loan.months = 1 + std::floor(unit(random) * (i % 10 == 0 ? 2000 : 480));
+    if (i % 5 == 1) loan.payment = unit(random) * loan.amount / 10;  // fractions of a cent
+    if (i % 5 == 2) loan.payment = 0;
+    if (i % 50 == 3) {
+      // Growing from whole cents past 2^51, past 2^500 and on to an overflow.
+      loan.rate = 600 + unit(random) * 600;
+      loan.months = 1000;
+      loan.payment = i % 100 == 3 ? 0 : -0.015;
+    }
+    const std::optional<Step> started = startedSchedule(loan);
+    if (!started) continue;
+
+    Step byMonth = *started;
+    std::vector<MonthInCents> expected;
+    MonthInCents row{};
+    for (bool first = true; nextScheduleMonth(byMonth, first, row); first = false)
+      expected.push_back(row);
+
+    const std::size_t room = i % 3 == 0 ? 0 : 1 + random() % 64;
+    Step ahead = *started;
+    std::vector<MonthInCents> rows;
+    std::vector<MonthInCents> buffer(room);
+    for (bool first = true, more = nextScheduleMonth(ahead, first, row); more;) {
+      rows.push_back(row);
+      MonthsRun result{};
+      run(ahead, [&](CalculatorState& st, ArithmeticFaults& faults) {
+        result = runMonthsAhead(st, faults, buffer);
+      });
+      monthsAhead += static_cast<long>(result.months);
+      if (room > 0) {
+        rows.insert(rows.end(), buffer.begin(),
+                    buffer.begin() + static_cast<std::ptrdiff_t>(result.months));
+      } else if (result.months > 0) {
+        rows.push_back(rowOf(ahead.state));  // only the last month's values can be seen
+      }
+      if (result.outcome == MonthsRun::Done) break;
+      if (result.outcome == MonthsRun::LeftTheShortcut) ++runsLeftTheShortcut;
+      first = false;
+      more = nextScheduleMonth(ahead, first, row);
+    }
+    if (room == 0) {
+      // The totals alone: the last month's values are the ones seen last.
+      ASSERT_FALSE(rows.empty());
+      MonthInCents last = rows.back();
+      last.month = expected.back().month;  // a paid loan's counter has moved on
+      ASSERT_TRUE(sameRow(last, expected.back())) << loan.amount << " " << loan.rate;
+    } else {
+      ASSERT_EQ(rows.size(), expected.size()) << loan.amount << " " << loan.rate;
+      for (std::size_t m = 0; m < rows.size(); ++m)
+        ASSERT_TRUE(sameRow(rows[m], expected[m]))
+            << loan.amount << " " << loan.rate << " " << m << ": month " << rows[m].month << " "
+            << rows[m].balanceCents << " against month " << expected[m].month << " "
+            << expected[m].balanceCents;
+    }
+    ASSERT_TRUE(sameFigures(ahead, byMonth)) << loan.amount << " " << loan.rate;
+  }
+  EXPECT_GT(monthsAhead, 300000);
+  EXPECT_GT(runsLeftTheShortcut, 10);
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <string>
 
+#include "calculator/LoanRules.h"
 #include "cli/CsvWriter.h"
 #include "cli/FigureForms.h"
 #include "cli/JsonWriter.h"
@@ -145,8 +148,81 @@ TEST(FigureForms, BatchCsvRecordsHoldTheRowsFields) {
     const FigureText toDate = figureOver(c.texts[3], '5');
     // Never flushed: the record stays in the buffer.
     OutputBuffer out(-1);
-    CsvRowRecords(c.line).append(out, {&month, &balance, &interest, &toDate});
+    ScheduleRowFigures row;
+    row.texts = {&month, &balance, &interest, &toDate};
+    CsvRowRecords(c.line).append(out, row);
     EXPECT_EQ(out.buffered(), c.record) << c.texts[0];
+  }
+}
+
+// The shortcuts of a row in cents against the plain forms of the row's
+// texts as the screen makes them (shown values, then the mask), over
+// millions of values: whole cents, a few units in the last place off them,
+// near a half cent, tiny, negative, and at the ends of the mask's field.
+TEST(FigureForms, RowsInCentsGiveThePlainFormsOfTheirTexts) {
+  std::mt19937_64 random(42);
+  const auto wholeCents = [&] {
+    switch (random() % 4) {
+      case 0: return static_cast<double>(random() % 100000);
+      case 1: return static_cast<double>(random() % 10000000000);
+      case 2: return static_cast<double>(9999999999 - random() % 3);
+      default: return static_cast<double>(random() >> (random() % 64));
+    }
+  };
+  const auto cents = [&] {
+    double c = wholeCents();
+    switch (random() % 8) {
+      case 0: return std::nextafter(c, c + 1);
+      case 1: return std::nextafter(std::nextafter(c, -1.0), -1.0);
+      case 2: return c + 0.5 + std::ldexp(static_cast<double>(random() % 5) - 2, -20);
+      case 3: return c + std::ldexp(1.0, -static_cast<int>(random() % 30));
+      case 4: return -c;
+      case 5: return c * 1e-12;
+      default: return c;
+    }
+  };
+  long taken = 0;
+  long refused = 0;
+  MaskState mask;
+  for (int i = 0; i < 2000000; ++i) {
+    CalculatorState state;
+    state.month = static_cast<std::int16_t>(1 + random() % 32767);
+    state.balanceCents = cents();
+    state.monthInterestCents = cents();
+    state.interestToDateCents = i == 0 ? -0.0 : cents();
+    ArithmeticFaults faults;
+    schedule_detail::generalStoreShownValues(state, faults);
+    const MonthRowTexts texts = monthRowTexts(state, mask);
+    const double values[] = {state.balanceCents, state.monthInterestCents,
+                             state.interestToDateCents};
+    for (std::size_t k = 0; k < 3; ++k) {
+      std::uint64_t whole = 0;
+      if (!plainCentsOf(values[k], whole)) {
+        ++refused;
+        continue;
+      }
+      ++taken;
+      char shortcut[32];
+      char rule[FigureText::Capacity];
+      const char* shortcutEnd = writePlainCents(shortcut, whole);
+      const char* ruleEnd = writePlainMasked(rule, texts.money[k].view());
+      ASSERT_EQ(std::string_view(shortcut, static_cast<std::size_t>(shortcutEnd - shortcut)),
+                std::string_view(rule, static_cast<std::size_t>(ruleEnd - rule)))
+          << values[k] << " shows " << texts.money[k].view();
+    }
+    char month[32];
+    const char* monthEnd = writePlainWhole(month, static_cast<std::uint32_t>(state.month));
+    ASSERT_EQ(std::string_view(month, static_cast<std::size_t>(monthEnd - month)),
+              plainNumber(texts.month.view()));
+  }
+  EXPECT_GT(taken, 2000000);
+  EXPECT_GT(refused, 1000000);
+  // The months' digits up to the writer's limit.
+  for (std::uint32_t whole : {0u, 9u, 10u, 99u, 100u, 9999u, 10000u, 99999999u, 10000000u}) {
+    char digits[32];
+    const char* end = writePlainWhole(digits, whole);
+    EXPECT_EQ(std::string_view(digits, static_cast<std::size_t>(end - digits)),
+              std::to_string(whole));
   }
 }
 
