@@ -176,6 +176,7 @@ void PtySession::runNext(const SessionOptions& options) {
 void PtySession::spawn(const SessionOptions& options) {
   // Everything the child needs is built before the fork.
   std::vector<char*> argv;
+  for (const std::string& word : options.launcher) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(const_cast<char*>(options.executable.c_str()));
   for (const std::string& argument : options.arguments)
     argv.push_back(const_cast<char*>(argument.c_str()));
