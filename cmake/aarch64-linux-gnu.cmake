@@ -20,8 +20,12 @@ set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgco
 set(ENV{PKG_CONFIG_PATH} "")
 
 # The arm64 programs (the tests, the calculator they start) run under the
-# emulator. -L gives it the cross toolchain's C and C++ libraries and loader.
+# emulator, with the loader and the libraries of the :arm64 packages in
+# /lib/aarch64-linux-gnu, as on an arm64 machine. Not with -L
+# /usr/aarch64-linux-gnu: the loader would then be the cross toolchain's,
+# which still finds the C library of the :arm64 package, another build of
+# glibc, and a fork under that pair never returns.
 find_program(QUORVANDELITE_QEMU_AARCH64 NAMES qemu-aarch64 qemu-aarch64-static)
 if(QUORVANDELITE_QEMU_AARCH64)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${QUORVANDELITE_QEMU_AARCH64} -L /usr/aarch64-linux-gnu)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${QUORVANDELITE_QEMU_AARCH64})
 endif()

@@ -278,7 +278,8 @@ std::optional<int> PtySession::waitForExitUnread(milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   while (!waitStatus_) {
     reap(false);
-    const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
+    // Rounded up: a wait of 1 ms waits, rather than ending at once.
+    const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now());
     if (waitStatus_ || left <= milliseconds{0}) break;
     pollfd exit{pidFd_, POLLIN, 0};
     // Without a process descriptor the end is noticed by looking often.
