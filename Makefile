@@ -5,6 +5,7 @@
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+ARM64_BUILD ?= build-arm64
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
@@ -13,7 +14,8 @@ PREFIX ?= /usr/local
 # directory they enter and leave: a wall of lines that tells nothing here.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: run build install test test-sanitize fuzz bench screenshots package-check format format-check clean
+.PHONY: run build install test test-sanitize test-arm64 fuzz bench screenshots package-check \
+        package-check-arm64 format format-check clean
 
 run: build
 	@$(BUILD)/app/quorvandelite
@@ -51,6 +53,19 @@ test-sanitize:
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The arm64 build (Release, as its package ships it), cross-compiled with
+# Debian's cross compiler, every test run under qemu-aarch64; then the arm64
+# program's batch output against this machine's, byte for byte.
+test-arm64:
+	@tools/ensure-packages.sh arm64
+	@cmake -S . -B $(ARM64_BUILD) --toolchain cmake/aarch64-linux-gnu.cmake --no-warn-unused-cli \
+	  -DCMAKE_BUILD_TYPE=Release -DQUORVANDELITE_TESTS=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(ARM64_BUILD) -j $(JOBS)
+	@cd $(ARM64_BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target quorvandelite
+	@tools/compare-batch.sh $(BUILD)/app/quorvandelite "qemu-aarch64 $(ARM64_BUILD)/app/quorvandelite"
+
 # The libFuzzer targets, FUZZ_SECONDS each (clang).
 FUZZ_SECONDS ?= 30
 fuzz:
@@ -76,6 +91,11 @@ package-check:
 	@tools/ensure-packages.sh all
 	@tools/package-check.sh
 
+# The same for the arm64 package, from the build that test-arm64 tested.
+package-check-arm64: test-arm64
+	@tools/ensure-packages.sh all
+	@ARCH=arm64 BUILD=$(ARM64_BUILD) RUN_TESTS=0 CMAKE_FLAGS="$(CMAKE_FLAGS)" tools/package-check.sh
+
 format-check:
 	@tools/format-check.sh
 
@@ -83,4 +103,4 @@ format:
 	@tools/format-check.sh --fix
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) build-bench build-package
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(ARM64_BUILD) build-bench build-package build-package-arm64

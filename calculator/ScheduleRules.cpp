@@ -1,4 +1,5 @@
 // The rules of the schedule and the totals (LoanRules.h).
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <span>
@@ -46,6 +47,7 @@ constexpr double WholeCentsLimit = 2251799813685248.0;  // 2^51
 // Adding and taking away 1.5 * 2^52, where the spacing of 64-bit floats is
 // 1, rounds a value below 2^51 in magnitude to the nearest whole number.
 constexpr double RoundingShift = 6755399441055744.0;
+static_assert(FLT_EVAL_METHOD == 0, "the shift rounds only if sums of doubles stay doubles");
 
 // Below this no value of a month, nor its product with a rate below 2^400,
 // comes near the end of the 64-bit range.

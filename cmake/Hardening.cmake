@@ -33,6 +33,13 @@ if(QUORVANDELITE_SANITIZE)
 endif()
 
 find_program(QUORVANDELITE_DPKG_BUILDFLAGS dpkg-buildflags)
+# A cross build takes the flags of its target's architecture, which may
+# differ from the machine's (a flag for one processor is an error on another).
+include(${CMAKE_CURRENT_LIST_DIR}/DebianArchitecture.cmake)
+quorvandelite_debian_architecture(hardening_architecture)
+if(hardening_architecture)
+  set(hardening_host DEB_HOST_ARCH=${hardening_architecture})
+endif()
 # The flags of one kind (CXXFLAGS, CPPFLAGS, LDFLAGS) as a list, without the
 # optimisation level and the debug information.
 function(hardening_flags kind fallback out)
@@ -41,7 +48,7 @@ function(hardening_flags kind fallback out)
     # options, given after, still win.
     execute_process(
       COMMAND ${CMAKE_COMMAND} -E env
-              "DEB_BUILD_MAINT_OPTIONS=hardening=+all $ENV{DEB_BUILD_MAINT_OPTIONS}"
+              "DEB_BUILD_MAINT_OPTIONS=hardening=+all $ENV{DEB_BUILD_MAINT_OPTIONS}" ${hardening_host}
               ${QUORVANDELITE_DPKG_BUILDFLAGS} --get ${kind}
       WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
       OUTPUT_VARIABLE flags

@@ -83,6 +83,14 @@ worked in whole cents, with the totals of the loan. It is a full-screen
 80 x 25 program in the colours and line-drawing characters of the PC text
 screen, driven from the keyboard.")
 
+# A cross build's package is for its target's architecture, not for the
+# machine's that CPack would take.
+include(${CMAKE_CURRENT_LIST_DIR}/DebianArchitecture.cmake)
+quorvandelite_debian_architecture(package_architecture)
+if(package_architecture)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${package_architecture})
+endif()
+
 find_program(QUORVANDELITE_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(QUORVANDELITE_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -231,6 +232,7 @@ struct SixteenDigits {
   // The nearest whole number: adding and taking away 1.5 * 2^52, where the
   // spacing of 64-bit floats is 1, rounds `scaled` (below 10^12) to it.
   constexpr double RoundingShift = 6755399441055744.0;
+  static_assert(FLT_EVAL_METHOD == 0, "the shift rounds only if sums of doubles stay doubles");
   const double nearest = (scaled + RoundingShift) - RoundingShift;
   if (!(std::fabs(scaled - nearest) <= 0x1p-10)) return 0;
   if (!(nearest < ExactPowersOfTen[positions])) return 0;

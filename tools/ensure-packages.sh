@@ -1,7 +1,14 @@
 #!/usr/bin/env bash
 # Checks that the Debian packages a build needs are installed; installs the
 # missing ones when run as root, otherwise prints the command and stops.
-# Usage: tools/ensure-packages.sh run|test|all|bench
+# Usage: tools/ensure-packages.sh run|test|all|bench|arm64
+#
+# arm64: what the cross build for arm64 and its tests under emulation need
+# (make test-arm64): Debian's cross compiler, qemu-user (called by name, so
+# no binfmt registration is needed), and the arm64 builds of the libraries,
+# as multiarch :arm64 packages beside this machine's own (the architecture is
+# added to dpkg first). CLI11 and nlohmann-json are headers for every
+# architecture; the tests' own tools (python3, parallel, bash) run natively.
 set -euo pipefail
 
 run_packages=(cmake make g++ pkg-config libncurses-dev libcli11-dev nlohmann-json3-dev)
@@ -11,13 +18,18 @@ test_packages=(libgtest-dev libgmock-dev libvterm-dev parallel python3 locales)
 # sources and as Debian's own package from others: batch-bench.sh asks for it.)
 bench_packages=(nodejs time)
 extra_packages=(clang libclang-rt-14-dev libbenchmark-dev valgrind clang-format lintian less)
+# libstdc++6:arm64 lets dpkg-shlibdeps name the arm64 package's C++ library;
+# dpkg-dev gives dpkg-shlibdeps and dpkg-architecture.
+arm64_packages=(g++-aarch64-linux-gnu qemu-user dpkg-dev libncurses-dev:arm64 libstdc++6:arm64
+                libgtest-dev:arm64 libgmock-dev:arm64 libvterm-dev:arm64)
 
 case "${1:-run}" in
   run) wanted=("${run_packages[@]}") ;;
   test) wanted=("${run_packages[@]}" "${test_packages[@]}") ;;
   all) wanted=("${run_packages[@]}" "${test_packages[@]}" "${extra_packages[@]}") ;;
   bench) wanted=("${run_packages[@]}" "${test_packages[@]}" "${extra_packages[@]}" "${bench_packages[@]}") ;;
-  *) echo "usage: $0 run|test|all|bench" >&2; exit 2 ;;
+  arm64) wanted=("${run_packages[@]}" "${test_packages[@]}" "${arm64_packages[@]}") ;;
+  *) echo "usage: $0 run|test|all|bench|arm64" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -26,13 +38,27 @@ for package in "${wanted[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+# An :arm64 package is found only once dpkg knows the architecture and apt
+# has read its package lists.
+foreign=$(printf '%s\n' "${missing[@]}" | sed -n 's/^[^:]*:\(.*\)$/\1/p' | sort -u |
+  grep -vxF -f <(dpkg --print-foreign-architectures) || true)
+
 if [ "$(id -u)" -eq 0 ]; then
-  echo "Installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
+  if [ -n "$foreign" ]; then
+    for architecture in $foreign; do
+      echo "Adding the architecture $architecture"
+      dpkg --add-architecture "$architecture"
+    done
+    apt-get update >/dev/null
+  fi
+  echo "Installing: ${missing[*]}"
   apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null ||
     { apt-get update >/dev/null && apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null; }
 else
   echo "Missing packages. Install them with:" >&2
+  for architecture in $foreign; do echo "  sudo dpkg --add-architecture $architecture" >&2; done
+  [ -z "$foreign" ] || echo "  sudo apt-get update" >&2
   echo "  sudo apt-get install -y ${missing[*]}" >&2
   exit 1
 fi

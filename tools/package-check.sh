@@ -1,19 +1,43 @@
 #!/usr/bin/env bash
-# Builds the Debian package from scratch, has lintian check it (any error or
-# warning fails), unpacks it into a scratch root, checks that the program,
-# its manual page, the copyright file and the changelog are in it, and starts
-# the unpacked program once on a pseudo-terminal: the title screen must
-# appear and X must end it with exit status 0.
+# Builds the Debian package's build (Release: link-time optimisation and
+# Debian's hardening flags) with the tests and runs them, so that the binary
+# that ships is the binary that was tested; then makes the package, has
+# lintian check it (any error or warning fails), unpacks it into a scratch
+# root, checks that the program, its manual page, the copyright file and the
+# changelog are in it, and starts the unpacked program on a pseudo-terminal:
+# the title screen must appear and X must end it with exit status 0; last,
+# the build's end-to-end harness runs the unpacked program.
 #
 #   tools/package-check.sh            (build directory: build-package)
+#   ARCH=arm64 tools/package-check.sh (the cross build's package, in
+#                                      build-package-arm64; its programs run
+#                                      under qemu-aarch64)
 #   BUILD=somewhere tools/package-check.sh
+#   RUN_TESTS=0 tools/package-check.sh   (the build's tests have just run)
 #   CMAKE_FLAGS=-DQUORVANDELITE_WERROR=ON tools/package-check.sh
 #   E2E_TESTS=build/tests/quorvandelite_e2e_tests tools/package-check.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-BUILD=${BUILD:-build-package}
+ARCH=${ARCH:-$(dpkg --print-architecture)}
 JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+RUN_TESTS=${RUN_TESTS:-1}
+# A cross build's programs, the package's and the tests', run under the
+# emulator (the harness puts it in front of the program itself).
+toolchain=()
+launcher=()
+if [ "$ARCH" = "$(dpkg --print-architecture)" ]; then
+  BUILD=${BUILD:-build-package}
+else
+  case "$ARCH" in
+    arm64)
+      toolchain=(--toolchain cmake/aarch64-linux-gnu.cmake)
+      emulator=qemu-aarch64
+      ;;
+    *) echo "package-check: no cross build for $ARCH" >&2; exit 2 ;;
+  esac
+  BUILD=${BUILD:-build-package-$ARCH}
+fi
 
 fail() {
   echo "package-check: $*" >&2
@@ -23,10 +47,24 @@ fail() {
 for tool in cmake cpack dpkg dpkg-deb lintian python3; do
   command -v "$tool" >/dev/null || fail "$tool is needed"
 done
+if [ -n "${emulator:-}" ]; then
+  launcher=("$(command -v "$emulator")") || fail "$emulator (qemu-user) is needed to run the $ARCH programs"
+fi
 
-echo "== build ($BUILD, Release, no tests)"
-cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DQUORVANDELITE_TESTS=OFF ${CMAKE_FLAGS:-} >/dev/null
+echo "== build ($BUILD, Release for $ARCH, with the tests)"
+cmake -S . -B "$BUILD" ${toolchain[@]+"${toolchain[@]}"} --no-warn-unused-cli -DCMAKE_BUILD_TYPE=Release \
+  -DQUORVANDELITE_TESTS=ON ${CMAKE_FLAGS:-} >/dev/null
 cmake --build "$BUILD" -j "$JOBS" >/dev/null
+
+if [ "$RUN_TESTS" != 0 ]; then
+  echo "== the package build's tests"
+  log=$BUILD/package-tests.log
+  if ! (cd "$BUILD" && ctest --output-on-failure -j "$JOBS") >"$log" 2>&1; then
+    tail -n 60 "$log"
+    fail "the package build fails its tests (the whole run: $log)"
+  fi
+  grep -E '^(100% tests passed|Total Test time)' "$log"
+fi
 
 echo "== cpack -G DEB"
 rm -f "$BUILD"/quorvandelite_*.deb
@@ -39,6 +77,7 @@ echo "$deb"
 
 field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Package)" = quorvandelite ] || fail "Package is '$(field Package)'"
+[ "$(field Architecture)" = "$ARCH" ] || fail "Architecture is '$(field Architecture)', not $ARCH"
 [ "$(field Section)" = utils ] || fail "Section is '$(field Section)'"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 depends=$(field Depends)
@@ -78,23 +117,25 @@ completion=$root/usr/share/bash-completion/completions/quorvandelite
 echo "contents: ${program#"$root"} ${man_page#"$root"} ${documents#"$root"}/{copyright,changelog.gz} ${completion#"$root"}"
 
 echo "== the unpacked program's command line"
-payment=$("$program" payment 10000 10 12 </dev/null) || fail "the command line failed: $payment"
+payment=$(${launcher[@]+"${launcher[@]}"} "$program" payment 10000 10 12 </dev/null) ||
+  fail "the command line failed: $payment"
 [ "$payment" = "879.16" ] || fail "payment 10000 10 12 printed '$payment', not 879.16"
 echo "payment 10000 10 12: $payment"
 
 echo "== the unpacked program on a pseudo-terminal"
-python3 - "$program" <<'EOF'
-# Starts the program on an 80 x 25 pseudo-terminal, waits for the title
-# screen, presses X and wants exit status 0.
+python3 - ${launcher[@]+"${launcher[@]}"} "$program" <<'EOF'
+# Starts the program (after its emulator, if it has one) on an 80 x 25
+# pseudo-terminal, waits for the title screen, presses X and wants exit
+# status 0.
 import fcntl, os, pty, select, struct, sys, termios, time
 
-program = sys.argv[1]
+command = sys.argv[1:]
 env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
 
 pid, master = pty.fork()
 if pid == 0:
     fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-    os.execve(program, [program], env)
+    os.execve(command[0], command, env)
 
 def read_until(wanted, seconds):
     output = b""
@@ -141,12 +182,12 @@ if os.WEXITSTATUS(status) != 0:
 print("title shown, X ended it with exit status 0")
 EOF
 
-# With the end-to-end tests of a test build, the unpacked program also runs
-# through the terminal-emulator harness: its title screen and its ends.
-if [ -n "${E2E_TESTS:-}" ]; then
-  echo "== the unpacked program through the end-to-end harness"
-  QUORVANDELITE_PROGRAM=$program "$E2E_TESTS" --gtest_brief=1 \
-    --gtest_filter='TitleScreenTest.*:ProgramEndTest.*'
-fi
+# The unpacked program also runs through the terminal-emulator harness of
+# the build (or of E2E_TESTS): its title screen and its ends.
+E2E_TESTS=${E2E_TESTS:-$BUILD/tests/quorvandelite_e2e_tests}
+echo "== the unpacked program through the end-to-end harness"
+QUORVANDELITE_PROGRAM=$program ${launcher[@]+"${launcher[@]}"} "$E2E_TESTS" --gtest_brief=1 \
+  --gtest_filter='TitleScreenTest.*:ProgramEndTest.*'
+
 
 echo "== package check passed"

@@ -28,14 +28,16 @@ void makePipe(int fds[2]) {
 // Reads what is there; false once the writer has closed its end.
 }  // namespace
 
-PlainRun runWithoutTerminal(const std::string& executable,
+PlainRun runWithoutTerminal(const std::vector<std::string>& command,
                             const std::vector<std::string>& environment,
                             std::chrono::milliseconds timeout) {
   int out[2];
   int err[2];
   makePipe(out);
   makePipe(err);
-  std::vector<char*> argv{const_cast<char*>(executable.c_str()), nullptr};
+  std::vector<char*> argv;
+  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
   std::vector<char*> envp;
   for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
   envp.push_back(nullptr);

@@ -14,7 +14,8 @@ struct PlainRun {
   std::string standardError;
 };
 
-PlainRun runWithoutTerminal(const std::string& executable,
+// `command` is the executable's path and its arguments.
+PlainRun runWithoutTerminal(const std::vector<std::string>& command,
                             const std::vector<std::string>& environment,
                             std::chrono::milliseconds timeout);
 

@@ -3,9 +3,11 @@
 // must look like.
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/PtySession.h"
 #include "tests/e2e/ScreenPicture.h"
+#include "tests/support/ProgramLauncher.h"
 
 namespace qv::e2e {
 
@@ -19,8 +21,16 @@ inline std::string programUnderTest() {
   return other != nullptr && *other != '\0' ? other : QUORVANDELITE_EXECUTABLE;
 }
 
+// The program under test with what starts it, as one command.
+inline std::vector<std::string> programCommand() {
+  std::vector<std::string> command = testing::programLauncher();
+  command.push_back(programUnderTest());
+  return command;
+}
+
 inline SessionOptions programOptions() {
   SessionOptions options;
+  options.launcher = testing::programLauncher();
   options.executable = programUnderTest();
   // The clock lines are compared with the test's own clock.
   if (const char* zone = std::getenv("TZ"))

@@ -176,6 +176,7 @@ void PtySession::runNext(const SessionOptions& options) {
 void PtySession::spawn(const SessionOptions& options) {
   // Everything the child needs is built before the fork.
   std::vector<char*> argv;
+  for (const std::string& word : options.launcher) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(const_cast<char*>(options.executable.c_str()));
   for (const std::string& argument : options.arguments)
     argv.push_back(const_cast<char*>(argument.c_str()));
@@ -277,7 +278,8 @@ std::optional<int> PtySession::waitForExitUnread(milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   while (!waitStatus_) {
     reap(false);
-    const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
+    // Rounded up: a wait of 1 ms waits, rather than ending at once.
+    const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now());
     if (waitStatus_ || left <= milliseconds{0}) break;
     pollfd exit{pidFd_, POLLIN, 0};
     // Without a process descriptor the end is noticed by looking often.

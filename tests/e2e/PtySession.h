@@ -27,6 +27,10 @@ using std::chrono::milliseconds;
 constexpr milliseconds DefaultTimeout{5000};
 
 struct SessionOptions {
+  // Started as launcher..., executable, arguments...: the launcher (an
+  // emulator, or nothing) is the process that receives the signals, in
+  // place of the program it runs.
+  std::vector<std::string> launcher;
   std::string executable;
   std::vector<std::string> arguments;
   int rows = 25;

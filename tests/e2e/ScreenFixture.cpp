@@ -12,10 +12,11 @@
 namespace qv::e2e {
 namespace {
 
-// The fixtures live next to this file, so a test finds them from any
-// working directory.
+// The build names the fixtures' folder by its full path, so a test finds
+// them from any working directory, whatever the compiler made of __FILE__
+// (-ffile-prefix-map in the package's build makes it relative).
 std::filesystem::path fixturePath(const std::string& name) {
-  return std::filesystem::path(__FILE__).parent_path() / "fixtures" / name;
+  return std::filesystem::path(QUORVANDELITE_E2E_FIXTURES) / name;
 }
 
 class FixtureReader {

@@ -74,7 +74,7 @@ TEST(ProgramEndTest, KeyTypedRightAtTheStartIsNotLost) {
 
 TEST(ProgramEndTest, WithoutATerminalItSaysSoOnOneLineAndFails) {
   const PlainRun run =
-      runWithoutTerminal(programUnderTest(), programOptions().environment, DefaultTimeout);
+      runWithoutTerminal(programCommand(), programOptions().environment, DefaultTimeout);
   ASSERT_TRUE(run.waitStatus.has_value()) << "did not end";
   ASSERT_TRUE(WIFEXITED(*run.waitStatus)) << describeWaitStatus(run.waitStatus);
   EXPECT_NE(WEXITSTATUS(*run.waitStatus), 0);

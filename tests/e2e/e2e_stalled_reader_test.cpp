@@ -42,6 +42,9 @@ TEST(StalledReaderTest, EndSignalsEndTheProgramWhileItsOutputIsStuck) {
   };
   for (const Case& c : {Case{SIGTERM, killedBy(SIGTERM)}, Case{SIGHUP, killedBy(SIGHUP)},
                         Case{SIGQUIT, ""}, Case{SIGINT, "exit status 0"}}) {
+    // Under an emulator the end by SIGQUIT does wait for the terminal: qemu
+    // reports the signal on the program's standard error, the stuck terminal.
+    if (c.signal == SIGQUIT && !testing::programLauncher().empty()) continue;
     SCOPED_TRACE(::strsignal(c.signal));
     PtySession session(programOptions());
     ASSERT_TRUE(waitForTitleScreen(session));

@@ -126,6 +126,7 @@ double Soak::elapsedSeconds() const {
 
 void Soak::startProgram() {
   e2e::SessionOptions options;
+  options.launcher = options_.launcher;
   options.executable = options_.program;
   // A sanitizer report goes to a file of its own, which every end checks.
   std::string asan =

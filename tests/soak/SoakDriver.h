@@ -2,12 +2,15 @@
 // The soak run: phases, checks and the report.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tests/soak/SoakProcess.h"
 
 namespace qv::soak {
 
 struct Options {
+  // The program, and what starts it in front of its path (an emulator).
+  std::vector<std::string> launcher;
   std::string program;
   long keys = 20000;
   double seconds = 60;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "tests/soak/SoakDriver.h"
+#include "tests/support/ProgramLauncher.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
 #ifdef QUORVANDELITE_EXECUTABLE
   options.program = QUORVANDELITE_EXECUTABLE;
 #endif
+  options.launcher = qv::testing::programLauncher();
   options.seed = std::random_device{}();
   if (!parse(argc, argv, options) || options.program.empty()) {
     usage();

@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "tests/support/ProgramLauncher.h"
 #include "tests/support/ReadPipes.h"
 
 namespace qv::testing {
@@ -72,7 +73,7 @@ ShellResult runShell(const std::string& script, const FolderFiles& files,
   int out[2];
   int err[2];
   if (::pipe2(out, O_CLOEXEC) < 0 || ::pipe2(err, O_CLOEXEC) < 0) fail("pipe2");
-  const std::string program = "QV=" + programUnderTest();
+  const std::string program = "QV=" + programCommandLine(programUnderTest());
 
   const pid_t pid = ::fork();
   if (pid < 0) fail("fork");

@@ -22,7 +22,8 @@ struct ShellResult {
 // Files to put into the working folder first: name -> contents.
 using FolderFiles = std::map<std::string, std::string>;
 
-// `script` runs under /bin/sh with $QV naming the program under test and
+// `script` runs under /bin/sh with $QV naming the program under test (with
+// the emulator in front of it where the build has one: $QV stays unquoted) and
 // the working directory a fresh temporary folder ($PWD) holding `files`,
 // standard input from /dev/null and no controlling terminal.
 ShellResult runShell(const std::string& script, const FolderFiles& files = {},
