@@ -48,16 +48,6 @@ std::int16_t toInt16(ArithmeticFaults& faults, Number value);
 // the extended range are overflow faults carried in the result.
 Number raisePower(Number base, Number exponent, LocationNumber location);
 
-// The largest whole number not above x, in extended precision: x rounded
-// to a whole number by the x87's own instruction (in the rounding mode in
-// force, to nearest), one less when that rounded up. A zero keeps its sign,
-// a not-a-number stays one. (The C library's floor switches the control word
-// to round down and back, which costs more than the rest of a month.)
-inline Extended floorExtended(Extended x) {
-  const Extended rounded = __builtin_rintl(x);
-  return rounded > x ? rounded - 1 : rounded;
-}
-
 // The largest whole number not above the value, in extended precision.
 // A carried fault is passed on with the value as it was.
 inline Number integerPart(Number value) {

@@ -6,7 +6,6 @@
 //
 // Rounding happens only at the named stores (`storeDouble`, `storeSingle`,
 // `toInt16` in ArithmeticServices.h), which also record a carried fault.
-#include <cmath>
 #include <cstdint>
 #include <type_traits>
 
@@ -22,6 +21,7 @@ class Number {
   template <typename T>
   requires std::is_arithmetic_v<T>
   constexpr Number(T v) : value_(static_cast<Extended>(v)) {}  // NOLINT: implicit by design
+  constexpr Number(Extended v) : value_(v) {}                  // NOLINT: implicit by design
 
   static constexpr Number faulted(Extended v, ErrorNumber error) {
     Number n(v);
@@ -50,7 +50,7 @@ class Number {
   friend Number operator/(Number a, Number b) {
     const Extended quotient = a.value_ / b.value_;
     Number r(quotient);
-    if (b.value_ == 0 || !std::isfinite(quotient)) [[unlikely]]
+    if (b.value_ == 0 || !isFinite(quotient)) [[unlikely]]
       r.fault_ = quotientFault(quotient, a.value_, b.value_);
     return carried(a, b, r);
   }
@@ -62,7 +62,7 @@ class Number {
  private:
   static Number combined(Number a, Number b, Extended result) {
     Number r(result);
-    if (!std::isfinite(result)) [[unlikely]]
+    if (!isFinite(result)) [[unlikely]]
       r.fault_ = resultFault(result, a.value_, b.value_);
     return carried(a, b, r);
   }

@@ -77,7 +77,7 @@ TEST(FreeFormat, ExtendedAndStoredQuotientsPrintDifferently) {
 }
 
 TEST(FreeFormat, ValueThatIsNotFiniteStopsWithOverflow) {
-  for (Extended value : {HUGE_VALL, -HUGE_VALL, static_cast<Extended>(NAN)}) {
+  for (Extended value : {Extended::infinity(), Extended::infinity(true), Extended::quietNaN()}) {
     const auto stop = testing::runUntilStop([&] { numberText(value, 4321); });
     EXPECT_EQ(stop.raised, (RuntimeError{ErrorNumber::Overflow, 4321}));
     EXPECT_TRUE(stop.ended);
@@ -113,8 +113,9 @@ TEST(PrintNumber, CarriedFaultIsRecordedAndNothingIsPrinted) {
 }
 
 // Every table entry is the correctly rounded power: glibc's strtold rounds
-// correctly, so both must agree bit for bit.
+// correctly, so both must agree bit for bit where long double is the format.
 TEST(PowersOfTen, TableIsCorrectlyRounded) {
+  if (!LongDoubleIsExtended) GTEST_SKIP() << "strtold rounds to another format here";
   for (int n = MinTablePower; n <= MaxTablePower; ++n) {
     const std::string decimal = "1e" + std::to_string(n);
     EXPECT_EQ(tablePowerOfTen(n), std::strtold(decimal.c_str(), nullptr)) << n;
