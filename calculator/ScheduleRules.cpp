@@ -71,8 +71,7 @@ bool stepMonthInWholeCents(CalculatorState& state, const ArithmeticFaults& fault
   if (!isSmallWhole(balance) || !isSmallWhole(payment) || !isSmallWhole(totalPaid) ||
       !isSmallWhole(state.interestToDateCents))
     return false;
-  const auto product =
-      static_cast<double>(static_cast<Extended>(balance) * state.terms.monthlyRate);
+  const double product = Extended::productToDouble(balance, state.terms.monthlyRate);
   if (!(product >= 0 && product < WholeCentsLimit)) return false;
   // The product to the nearest whole number, a half to the even one; a half
   // rounded down goes up instead. No branch: whether the fraction reaches a

@@ -1,6 +1,7 @@
 #pragma once
 // The stores with their rounding, and the arithmetic services.
 #include <cmath>
+#include <compare>
 #include <cstdint>
 
 #include "numbers/ArithmeticFaults.h"
@@ -23,7 +24,7 @@ int unorderedComparison(ArithmeticFaults& faults, Number a, Number b);
 
 // A rounded store into a field of type Field (double or float).
 template <typename Field>
-inline Field storeRounded(ArithmeticFaults& faults, Number value) {
+[[gnu::always_inline]] inline Field storeRounded(ArithmeticFaults& faults, Number value) {
   const Field stored = static_cast<Field>(value.value());
   if (value.fault() != 0 || !std::isfinite(stored)) [[unlikely]]
     arithmetic_detail::recordStoreFault(faults, value.fault(), std::isinf(stored));
@@ -59,9 +60,10 @@ enum class NumberOrder { Less, Equal, Greater };
 // Exact comparison; a carried fault is recorded (the order is then Equal).
 inline NumberOrder compareNumbers(ArithmeticFaults& faults, Number a, Number b) {
   if (a.fault() == 0 && b.fault() == 0) [[likely]] {
-    if (a.value() < b.value()) return NumberOrder::Less;
-    if (a.value() > b.value()) return NumberOrder::Greater;
-    if (a.value() == b.value()) return NumberOrder::Equal;
+    const std::partial_ordering order = a.value() <=> b.value();
+    if (order < 0) return NumberOrder::Less;
+    if (order > 0) return NumberOrder::Greater;
+    if (order == 0) return NumberOrder::Equal;
   }
   return static_cast<NumberOrder>(arithmetic_detail::unorderedComparison(faults, a, b));
 }

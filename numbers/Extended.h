@@ -8,6 +8,7 @@
 // QUORVANDELITE_SOFT_EXTENDED is ON. Both give the same bits for every
 // operation (the power by logarithm alone may differ in the last place), and
 // both have the interface below; the rest of the program names neither.
+#include <compare>
 #include <concepts>
 #include <cstdint>
 
@@ -45,6 +46,7 @@ concept ExtendedFormat = requires(T a, T b, std::uint16_t signAndExponent, std::
   { a <= b } -> std::same_as<bool>;
   { a > b } -> std::same_as<bool>;
   { a >= b } -> std::same_as<bool>;
+  { a <=> b } -> std::same_as<std::partial_ordering>;
   { isNaN(a) } -> std::same_as<bool>;
   { isInfinite(a) } -> std::same_as<bool>;
   { isFinite(a) } -> std::same_as<bool>;
@@ -57,6 +59,8 @@ concept ExtendedFormat = requires(T a, T b, std::uint16_t signAndExponent, std::
   { smallWholeToUint64(a) } -> std::same_as<std::uint64_t>;
   { binaryExponent(a) } -> std::same_as<int>;
   { magnitudePower(a, b) } -> std::same_as<T>;
+  // The product of two 64-bit floats in this format, stored as a 64-bit float.
+  { T::productToDouble(0.0, 0.0) } -> std::same_as<double>;
 };
 
 static_assert(ExtendedFormat<SoftExtended>);

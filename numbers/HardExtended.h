@@ -5,6 +5,7 @@
 #include <bit>
 #include <cfloat>
 #include <cmath>
+#include <compare>
 #include <concepts>
 #include <cstdint>
 #include <type_traits>
@@ -65,7 +66,15 @@ class HardExtended {
   constexpr HardExtended& operator*=(HardExtended b) { return *this = *this * b; }
   constexpr HardExtended& operator/=(HardExtended b) { return *this = *this / b; }
 
+  // a * b in this format, then rounded to a 64-bit float.
+  static constexpr double productToDouble(double a, double b) {
+    return static_cast<double>(static_cast<long double>(a) * b);
+  }
+
   friend constexpr bool operator==(HardExtended a, HardExtended b) { return a.value_ == b.value_; }
+  friend constexpr std::partial_ordering operator<=>(HardExtended a, HardExtended b) {
+    return a.value_ <=> b.value_;
+  }
   friend constexpr bool operator<(HardExtended a, HardExtended b) { return a.value_ < b.value_; }
   friend constexpr bool operator>(HardExtended a, HardExtended b) { return a.value_ > b.value_; }
   friend constexpr bool operator<=(HardExtended a, HardExtended b) { return a.value_ <= b.value_; }

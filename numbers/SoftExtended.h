@@ -14,9 +14,11 @@
 // never taken.
 #include <bit>
 #include <cfloat>
+#include <compare>
 #include <concepts>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 #include "numbers/ExtendedLimits.h"
 
@@ -145,8 +147,10 @@ class SoftExtended {
       *this = ofWhole(false, static_cast<std::uint64_t>(v));
     }
   }
-  constexpr SoftExtended(double v) { *this = ofDouble(v); }  // NOLINT: implicit by design
-  constexpr SoftExtended(float v) { *this = ofFloat(v); }    // NOLINT: implicit by design
+  [[gnu::always_inline]] constexpr SoftExtended(double v) {
+    *this = ofDouble(v);
+  }                                                        // NOLINT: implicit by design
+  constexpr SoftExtended(float v) { *this = ofFloat(v); }  // NOLINT: implicit by design
   // Exact where long double is this format (as on x86) or a wider one;
   // rounded to nearest elsewhere. For constants written as long double.
   constexpr SoftExtended(long double v) { *this = ofLongDouble(v); }  // NOLINT: implicit by design
@@ -193,26 +197,63 @@ class SoftExtended {
     return x;
   }
 
-  friend SoftExtended operator+(SoftExtended a, SoftExtended b) { return sum(a, b, false); }
-  friend SoftExtended operator-(SoftExtended a, SoftExtended b) { return sum(a, b, true); }
-  friend constexpr SoftExtended operator*(SoftExtended a, SoftExtended b) {
+  [[gnu::always_inline]] friend constexpr SoftExtended operator+(SoftExtended a, SoftExtended b) {
+    return added(a, b, 0);
+  }
+  [[gnu::always_inline]] friend constexpr SoftExtended operator-(SoftExtended a, SoftExtended b) {
+    return added(a, b, SignBit);
+  }
+  [[gnu::always_inline]] friend constexpr SoftExtended operator*(SoftExtended a, SoftExtended b) {
     // Two normal operands, the month step's case, inline; the rest out of line.
     const unsigned aField = a.field();
     const unsigned bField = b.field();
     if (aField - 1 < ExponentMask - 1 && bField - 1 < ExponentMask - 1) [[likely]] {
-      soft_extended_detail::Wide product =
+      const soft_extended_detail::Wide product =
           soft_extended_detail::multiply(a.significand_, b.significand_);
-      int exponent = static_cast<int>(aField + bField) - 2 * Bias + 1;
-      if ((product.high >> 63) == 0) {
-        product = soft_extended_detail::shiftLeft(product, 1);
-        --exponent;
-      }
-      return roundAndPack(((a.signAndExponent_ ^ b.signAndExponent_) & SignBit) != 0, exponent,
-                          product);
+      // The product of two significands has 127 or 128 bits: shifted up by
+      // one in the first case, without a branch (which would be a coin toss).
+      const std::uint64_t shift = 1 - (product.high >> 63);
+      const int exponent =
+          static_cast<int>(aField + bField) - 2 * Bias + 1 - static_cast<int>(shift);
+      return roundAndPack(
+          ((a.signAndExponent_ ^ b.signAndExponent_) & SignBit) != 0, exponent,
+          {product.high << shift | (product.low >> 63 & shift), product.low << shift});
     }
     return specialProduct(a, b);
   }
   friend SoftExtended operator/(SoftExtended a, SoftExtended b) { return quotient(a, b); }
+
+  // a * b in this format, then rounded to a 64-bit float: the month step's
+  // product, straight from the two significands when both are normal and
+  // so is the result (no 64-bit product overflows or underflows this
+  // format, so the first rounding is always to 64 bits).
+  [[gnu::always_inline]] static constexpr double productToDouble(double a, double b) {
+    constexpr std::uint64_t Fraction = 0x000fffffffffffff;
+    const auto x = std::bit_cast<std::uint64_t>(a);
+    const auto y = std::bit_cast<std::uint64_t>(b);
+    const auto xBiased = static_cast<unsigned>(x >> 52) & 0x7ff;
+    const auto yBiased = static_cast<unsigned>(y >> 52) & 0x7ff;
+    if (xBiased - 1 < 0x7fe && yBiased - 1 < 0x7fe) [[likely]] {
+      const soft_extended_detail::Wide product = soft_extended_detail::multiply(
+          ((x & Fraction) | (Fraction + 1)) << 11, ((y & Fraction) | (Fraction + 1)) << 11);
+      const std::uint64_t shift = 1 - (product.high >> 63);
+      const std::uint64_t high = product.high << shift | (product.low >> 63 & shift);
+      const std::uint64_t low = product.low << shift;
+      // To 64 bits, then to 53, each to nearest with halves to even.
+      const std::uint64_t extended = high + (low > (std::uint64_t{1} << 63) - (high & 1) ? 1 : 0);
+      const int carry = extended == 0 ? 1 : 0;
+      const std::uint64_t significand = carry != 0 ? IntegerBit : extended;
+      std::uint64_t kept = significand >> 11;
+      kept += (significand & 0x7ff) + (kept & 1) > 0x400 ? 1 : 0;
+      // The double's biased exponent less one, before the carry of `kept`.
+      const int biased =
+          static_cast<int>(xBiased + yBiased) - 1023 - static_cast<int>(shift) + carry;
+      if (biased >= 0 && biased < 2045) [[likely]]
+        return std::bit_cast<double>(((x ^ y) & ~(~std::uint64_t{0} >> 1)) |
+                                     ((std::uint64_t(biased) << 52) + kept));
+    }
+    return static_cast<double>(SoftExtended(a) * SoftExtended(b));
+  }
 
   SoftExtended& operator+=(SoftExtended b) { return *this = *this + b; }
   SoftExtended& operator-=(SoftExtended b) { return *this = *this - b; }
@@ -230,6 +271,17 @@ class SoftExtended {
     const bool aNegative = signBit(a);
     if (aNegative != signBit(b)) return aNegative;
     return aNegative ? magnitudeBelow(b, a) : magnitudeBelow(a, b);
+  }
+  friend constexpr std::partial_ordering operator<=>(SoftExtended a, SoftExtended b) {
+    if (isNaN(a) || isNaN(b)) return std::partial_ordering::unordered;
+    // A zero counts as positive, so that -0 and +0 are the same.
+    const bool aNegative = signBit(a) && !a.isZero();
+    if (aNegative != (signBit(b) && !b.isZero()))
+      return aNegative ? std::partial_ordering::less : std::partial_ordering::greater;
+    if (a.field() == b.field() && a.significand_ == b.significand_)
+      return std::partial_ordering::equivalent;
+    return magnitudeBelow(a, b) != aNegative ? std::partial_ordering::less
+                                             : std::partial_ordering::greater;
   }
   friend constexpr bool operator>(SoftExtended a, SoftExtended b) { return b < a; }
   friend constexpr bool operator<=(SoftExtended a, SoftExtended b) { return a < b || a == b; }
@@ -289,9 +341,23 @@ class SoftExtended {
 
   // (w.high + w.low / 2^64) * 2^(exponent - 63), w.high's top bit set,
   // rounded once to the format: to nearest, halves to even, to a subnormal
-  // below the normal range and to an infinity beyond it.
-  static constexpr SoftExtended roundAndPack(bool negative, int exponent,
-                                             soft_extended_detail::Wide w) {
+  // below the normal range and to an infinity beyond it. A normal result
+  // inline, with no branch for the halves; the range's edges out of line.
+  [[gnu::always_inline]] static constexpr SoftExtended roundAndPack(bool negative, int exponent,
+                                                                    soft_extended_detail::Wide w) {
+    constexpr std::uint64_t Half = std::uint64_t{1} << 63;
+    const int biased = exponent + Bias;
+    if (biased <= 0 || biased >= ExponentMask - 1) [[unlikely]]
+      return roundAndPackAtTheEdges(negative, exponent, w);
+    // Up when above the half, or at it with an odd significand.
+    const std::uint64_t significand = w.high + (w.low > Half - (w.high & 1) ? 1 : 0);
+    if (significand == 0) [[unlikely]]  // carried out of 64 bits
+      return fromBits(static_cast<std::uint16_t>((negative ? SignBit : 0) | (biased + 1)),
+                      IntegerBit);
+    return fromBits(static_cast<std::uint16_t>((negative ? SignBit : 0) | biased), significand);
+  }
+  [[gnu::noinline]] static constexpr SoftExtended roundAndPackAtTheEdges(
+      bool negative, int exponent, soft_extended_detail::Wide w) {
     constexpr std::uint64_t Half = std::uint64_t{1} << 63;
     int biased = exponent + Bias;
     if (biased <= 0) [[unlikely]] {
@@ -331,6 +397,40 @@ class SoftExtended {
     return quieted(signBit(a) ? b : a);
   }
 
+  // a + b, b's sign flipped by `flip`: two normal operands within 64 places
+  // of each other inline (the smaller one then fits the 128 bits exactly);
+  // the rest by the general rule.
+  [[gnu::always_inline]] static constexpr SoftExtended added(SoftExtended a, SoftExtended b,
+                                                             std::uint16_t flip) {
+    if (a.field() - 1 < ExponentMask - 1 && b.field() - 1 < ExponentMask - 1) [[likely]] {
+      SoftExtended big = a;
+      SoftExtended small = b;
+      small.signAndExponent_ ^= flip;
+      if (magnitudeBelow(big, small)) std::swap(big, small);
+      const unsigned distance = big.field() - small.field();
+      if (distance < 64) [[likely]] {
+        const std::uint64_t smallHigh = small.significand_ >> distance;
+        const std::uint64_t smallLow = distance == 0 ? 0 : small.significand_ << (64 - distance);
+        const int exponent = static_cast<int>(big.field()) - Bias;
+        const bool negative = signBit(big);
+        if (negative == signBit(small)) {
+          const std::uint64_t high = big.significand_ + smallHigh;
+          if (high < smallHigh) {  // a 65th bit: one place down (the bit that goes is 0)
+            return roundAndPack(negative, exponent + 1,
+                                {IntegerBit | high >> 1, high << 63 | smallLow >> 1});
+          }
+          return roundAndPack(negative, exponent, {high, smallLow});
+        }
+        const soft_extended_detail::Wide difference{
+            big.significand_ - smallHigh - (smallLow != 0 ? 1 : 0), 0 - smallLow};
+        if ((difference.high | difference.low) == 0) return {};  // an exact zero is +0
+        const int zeros = soft_extended_detail::countLeadingZeros(difference);
+        return roundAndPack(negative, exponent - zeros,
+                            soft_extended_detail::shiftLeft(difference, zeros));
+      }
+    }
+    return sum(a, b, flip != 0);
+  }
   static SoftExtended sum(SoftExtended a, SoftExtended b, bool subtract);
   static SoftExtended specialProduct(SoftExtended a, SoftExtended b);
   static SoftExtended quotient(SoftExtended a, SoftExtended b);
@@ -378,7 +478,7 @@ class SoftExtended {
   // A binary interchange format of `Bits` bits with `FractionBits` stored
   // fraction bits (double, float): to it, rounded, and from it, exactly.
   template <typename Bits, int FractionBits, int ExponentBias>
-  constexpr Bits toBinary() const {
+  [[gnu::noinline]] constexpr Bits toBinary() const {
     constexpr int Width = sizeof(Bits) * 8;
     constexpr Bits Sign = Bits{1} << (Width - 1);
     constexpr Bits Infinity = ((Bits{1} << (Width - 1 - FractionBits)) - 1) << FractionBits;
@@ -420,7 +520,7 @@ class SoftExtended {
     return bits >= Infinity ? sign | Infinity : sign | bits;
   }
   template <typename Bits, int FractionBits, int ExponentBias>
-  static constexpr SoftExtended ofBinary(Bits bits) {
+  [[gnu::noinline]] static constexpr SoftExtended ofBinary(Bits bits) {
     constexpr int Width = sizeof(Bits) * 8;
     constexpr int ExponentWidth = Width - 1 - FractionBits;
     const std::uint16_t sign = (bits >> (Width - 1)) != 0 ? SignBit : 0;
@@ -444,14 +544,33 @@ class SoftExtended {
                     IntegerBit | fraction << Shift);
   }
 
-  constexpr double toDouble() const {
+  // The normal 64-bit floats inline, halves to even without a branch; the
+  // rest (zeros, subnormals, the range's edges) by the general rule.
+  [[gnu::always_inline]] constexpr double toDouble() const {
+    constexpr unsigned Lowest = Bias - 1022;
+    const unsigned biased = field();
+    if (biased - Lowest < 2046) [[likely]] {
+      std::uint64_t kept = significand_ >> 11;
+      kept += (significand_ & 0x7ff) + (kept & 1) > 0x400 ? 1 : 0;
+      const std::uint64_t bits = (std::uint64_t{biased - Lowest} << 52) + kept;
+      if (bits < 0x7ff0000000000000) {
+        return std::bit_cast<double>(bits | static_cast<std::uint64_t>(signAndExponent_ & SignBit)
+                                                << 48);
+      }
+    }
     return std::bit_cast<double>(toBinary<std::uint64_t, 52, 1023>());
   }
   constexpr float toFloat() const {
     return std::bit_cast<float>(toBinary<std::uint32_t, 23, 127>());
   }
-  static constexpr SoftExtended ofDouble(double v) {
-    return ofBinary<std::uint64_t, 52, 1023>(std::bit_cast<std::uint64_t>(v));
+  [[gnu::always_inline]] static constexpr SoftExtended ofDouble(double v) {
+    const auto bits = std::bit_cast<std::uint64_t>(v);
+    const auto biased = static_cast<unsigned>(bits >> 52) & 0x7ff;
+    if (biased - 1 < 0x7fe) [[likely]] {  // a normal one: the shifts drop the sign and exponent
+      return fromBits(static_cast<std::uint16_t>((bits >> 48 & SignBit) | (biased + Bias - 1023)),
+                      IntegerBit | bits << 11);
+    }
+    return ofBinary<std::uint64_t, 52, 1023>(bits);
   }
   static constexpr SoftExtended ofFloat(float v) {
     return ofBinary<std::uint32_t, 23, 127>(std::bit_cast<std::uint32_t>(v));

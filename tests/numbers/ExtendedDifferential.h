@@ -6,9 +6,12 @@
 // random bit patterns, values near powers of two, ties, subnormals, the
 // overflow and underflow edges, infinities and not-a-numbers. Shared by the
 // unit test, the fuzzer and the long run (bench/extended_differential.cpp).
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cinttypes>
+#include <cmath>
+#include <compare>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +27,7 @@ enum class Operation : std::uint8_t {
   Subtract,
   Multiply,
   Divide,
-  Compare,  // <, <=, ==, >=, >, != at once
+  Compare,  // <, <=, ==, >=, >, != and <=> at once
   Negate,
   Absolute,
   Floor,
@@ -40,7 +43,8 @@ enum class Operation : std::uint8_t {
   FromUint64,
   FromInt32,
   FromInt16,
-  DecimalValue,  // digits x 10^scale against strtold
+  ProductToDouble,  // two 64-bit floats: `word` and `otherWord`
+  DecimalValue,     // digits x 10^scale against strtold
   Count,
 };
 
@@ -67,6 +71,7 @@ constexpr std::array<const char*, OperationCount> OperationNames = {
     "from uint64",
     "from int32",
     "from int16",
+    "product to double",
     "decimal value",
 };
 
@@ -80,6 +85,7 @@ struct Case {
   std::uint16_t bSignAndExponent = 0;
   std::uint64_t bSignificand = 0;
   std::uint64_t word = 0;
+  std::uint64_t otherWord = 0;
   int scale = 0;
 };
 
@@ -128,9 +134,13 @@ Outcome evaluate(const Case& c) {
     case Operation::Subtract: return valueOutcome(a - b);
     case Operation::Multiply: return valueOutcome(a * b);
     case Operation::Divide: return valueOutcome(a / b);
-    case Operation::Compare:
+    case Operation::Compare: {
+      const std::partial_ordering order = a <=> b;
       return integerOutcome(static_cast<std::uint64_t>(a < b) | (a <= b) << 1 | (a == b) << 2 |
-                            (a >= b) << 3 | (a > b) << 4 | (a != b) << 5);
+                            (a >= b) << 3 | (a > b) << 4 | (a != b) << 5 | (order < 0) << 6 |
+                            (order == 0) << 7 | (order > 0) << 8 |
+                            (order == std::partial_ordering::unordered) << 9);
+    }
     case Operation::Negate: return valueOutcome(-a);
     case Operation::Absolute: return valueOutcome(absoluteValue(a));
     case Operation::Floor: return valueOutcome(floorExtended(a));
@@ -154,6 +164,9 @@ Outcome evaluate(const Case& c) {
     case Operation::FromUint64: return valueOutcome(T(c.word));
     case Operation::FromInt32: return valueOutcome(T(static_cast<std::int32_t>(c.word)));
     case Operation::FromInt16: return valueOutcome(T(static_cast<std::int16_t>(c.word)));
+    case Operation::ProductToDouble:
+      return integerOutcome(std::bit_cast<std::uint64_t>(
+          T::productToDouble(std::bit_cast<double>(c.word), std::bit_cast<double>(c.otherWord))));
     case Operation::DecimalValue:
     case Operation::Count: break;
   }
@@ -180,11 +193,11 @@ inline Outcome hardOutcome(const Case& c) {
 inline std::string describe(const Case& c, const Outcome& soft, const Outcome& hard) {
   char text[320];
   std::snprintf(text, sizeof text,
-                "%s of %04x:%016" PRIx64 " and %04x:%016" PRIx64 " (word %016" PRIx64
-                ", scale %d): software %04x:%016" PRIx64 " / %016" PRIx64 ", x87 %04x:%016" PRIx64
-                " / %016" PRIx64,
+                "%s of %04x:%016" PRIx64 " and %04x:%016" PRIx64 " (words %016" PRIx64
+                " %016" PRIx64 ", scale %d): software %04x:%016" PRIx64 " / %016" PRIx64
+                ", x87 %04x:%016" PRIx64 " / %016" PRIx64,
                 OperationNames[static_cast<std::size_t>(c.operation)], c.aSignAndExponent,
-                c.aSignificand, c.bSignAndExponent, c.bSignificand, c.word, c.scale,
+                c.aSignificand, c.bSignAndExponent, c.bSignificand, c.word, c.otherWord, c.scale,
                 soft.signAndExponent, soft.significand, soft.integer, hard.signAndExponent,
                 hard.significand, hard.integer);
   return text;
@@ -347,6 +360,60 @@ inline Case drawCase(Random& random, Operation operation) {
     const std::uint64_t mask = random.below(2) == 0 ? ~std::uint64_t{0} : (random.next() | 0xF);
     c.word &= mask;
   }
+  if (operation == Operation::ProductToDouble) {
+    // Two 64-bit floats: any two; with a product at the edges of the 64-bit
+    // range (its subnormals and its overflow); of few bits (ties); with a
+    // product that is a tie in this format and then at or next to one of
+    // the 64-bit floats (where the first rounding decides the second); or
+    // (1 + k 2^-52)(2 - 2k 2^-52) = 2 - 2k^2 2^-104, which rounds up to 2.
+    double x = static_cast<double>(a);
+    double y = static_cast<double>(b);
+    const auto ofParts = [](std::uint64_t sign, int exponent, std::uint64_t fraction) {
+      return std::bit_cast<double>(sign << 63 | static_cast<std::uint64_t>(exponent + 1023) << 52 |
+                                   (fraction & 0x000fffffffffffff));
+    };
+    const int xExponent = static_cast<int>(random.below(200)) - 100;
+    switch (random.below(5)) {
+      case 0: break;
+      case 4: {
+        // An odd 65-bit product p = ox oy: its last bit is the first
+        // rounding's half, and bits 1 to 12 are chosen (mod 2^13) to make
+        // the 64-bit float's rounding a tie or next to one.
+        constexpr std::array<std::uint64_t, 4> Ends = {2049, 6145, 2047, 6143};
+        const std::uint64_t oy = (random.next() >> 32) | 1 | std::uint64_t{1} << 31;
+        std::uint64_t inverse = oy;  // oy^-1 mod 2^13 by Newton's steps
+        for (int step = 0; step < 4; ++step) inverse *= 2 - oy * inverse;
+        std::uint64_t ox =
+            ((random.next() >> 31) | std::uint64_t{1} << 32) & ~std::uint64_t{0x1fff};
+        ox |= (Ends[random.below(4)] * inverse) & 0x1fff;
+        x = ofParts(random.below(2), xExponent, ox << 20);
+        y = ofParts(random.below(2), static_cast<int>(random.below(200)) - 100, oy << 21);
+        break;
+      }
+      case 1:
+        if (std::isfinite(x) && x != 0) {
+          const int exponent =
+              static_cast<int>(std::bit_cast<std::uint64_t>(x) >> 52 & 0x7ff) - 1023;
+          const int target = random.below(2) == 0 ? -1022 - static_cast<int>(random.below(60))
+                                                  : 1023 - static_cast<int>(random.below(3));
+          y = ofParts(random.below(2), std::clamp(target - exponent, -1022, 1023), random.next());
+        }
+        break;
+      case 2:
+        x = ofParts(random.below(2), xExponent, edgeSignificand(random) >> 11);
+        y = ofParts(random.below(2), static_cast<int>(random.below(200)) - 100,
+                    edgeSignificand(random) >> 11);
+        break;
+      default: {
+        const std::uint64_t k = random.next() >> (44 + random.below(20));
+        x = ofParts(random.below(2), xExponent, k);
+        y = ofParts(random.below(2), static_cast<int>(random.below(200)) - 100,
+                    (std::uint64_t{1} << 52) - 2 * k);
+      }
+    }
+    c.word = std::bit_cast<std::uint64_t>(x);
+    c.otherWord = std::bit_cast<std::uint64_t>(y);
+  }
   if (operation == Operation::DecimalValue) {
     // 1 to 18 digits, some with trailing zeros.
     std::uint64_t digits = c.word % 1000000000000000000 >> random.below(60);
@@ -377,6 +444,7 @@ inline Case caseOfBytes(const std::uint8_t* data, std::size_t size) {
   c.bSignAndExponent = b.signAndExponent();
   c.bSignificand = b.significand();
   c.word = take(8);
+  c.otherWord = take(8);
   c.scale = static_cast<int>(static_cast<std::int16_t>(take(2)));
   return c;
 }
