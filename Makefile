@@ -2,11 +2,12 @@
 #               make test  (build and run every test)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+SOFT_BUILD ?= build-soft
 FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: run build test test-sanitize fuzz bench screenshots package-check format format-check clean
+.PHONY: run build test test-soft test-sanitize fuzz bench screenshots package-check format format-check clean
 
 run: build
 	@$(BUILD)/app/quorvandelite
@@ -21,6 +22,18 @@ test:
 	@cmake -S . -B $(BUILD) -DQUORVANDELITE_TESTS=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Every test again with the software extended type (the one machines without
+# the x87 compute with), then the batch command of both builds on the same
+# loans: the same bytes in all four forms.
+test-soft:
+	@tools/ensure-packages.sh test
+	@cmake -S . -B $(BUILD) -DQUORVANDELITE_TESTS=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target quorvandelite
+	@cmake -S . -B $(SOFT_BUILD) -DQUORVANDELITE_TESTS=ON -DQUORVANDELITE_SOFT_EXTENDED=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(SOFT_BUILD) -j $(JOBS)
+	@cd $(SOFT_BUILD) && ctest --output-on-failure -j $(JOBS)
+	@tests/extended/same-batch-output.sh $(BUILD) $(SOFT_BUILD)
 
 # The unit and scenario tests again under AddressSanitizer and UBSan.
 test-sanitize:
@@ -61,4 +74,4 @@ format:
 	@tools/format-check.sh --fix
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) build-bench build-package
+	rm -rf $(BUILD) $(ASAN_BUILD) $(SOFT_BUILD) $(FUZZ_BUILD) build-bench build-package

@@ -44,7 +44,7 @@ class HardExtended {
   friend constexpr bool isNaN(HardExtended x) { return __builtin_isnan(x.value_); }
   friend constexpr bool isInfinite(HardExtended x) { return __builtin_isinf(x.value_); }
   friend constexpr bool isFinite(HardExtended x) { return __builtin_isfinite(x.value_); }
-  friend constexpr bool signBit(HardExtended x) { return __builtin_signbit(x.value_); }
+  friend bool signBit(HardExtended x) { return __builtin_signbit(x.value_); }
 
   friend constexpr HardExtended operator-(HardExtended x) { return -x.value_; }
   friend constexpr HardExtended absoluteValue(HardExtended x) { return __builtin_fabsl(x.value_); }

@@ -20,16 +20,6 @@ struct DecimalDigits {
 constexpr Extended TenTo15 = std::uint64_t{1000000000000000};
 constexpr Extended TenTo16 = std::uint64_t{10000000000000000};
 
-// round(e2 log10 2), for the binary exponent e2 of any nonzero extended
-// value: log10 2 in 48-bit fixed point, good to 2^-34 over that range, while
-// no e2 there is within 10^-6 of a half (the tests go through them all).
-constexpr int nearestDecimalExponent(int e2) {
-  constexpr std::int64_t Log10Of2 = 84732411018728;  // log10 2 * 2^48, rounded
-  constexpr std::int64_t Half = std::int64_t{1} << 47;
-  // An arithmetic shift: the floor, for negative e2 too.
-  return static_cast<int>((e2 * Log10Of2 + Half) >> 48);
-}
-
 // magnitude * 10^n, rounded to 64 bits. Outside the table (only extended
 // values beyond the 64-bit float range get there) the power is applied in
 // steps, each rounded: the last bit may differ from one rounding.
@@ -47,7 +37,7 @@ Extended timesPowerOfTen(Extended magnitude, int n) {
 
 DecimalDigits decimalDigits(Extended magnitude) {
   DecimalDigits d;
-  const int k0 = nearestDecimalExponent(binaryExponent(magnitude));
+  const int k0 = number_text_detail::nearestDecimalExponent(binaryExponent(magnitude));
   if (k0 >= 0 && k0 <= 15 && floorExtended(magnitude) == magnitude) {
     d.count = writeWholeDigits(nearestUint64(magnitude), d.digits);
     return d;

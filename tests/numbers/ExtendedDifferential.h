@@ -164,9 +164,16 @@ Outcome evaluate(const Case& c) {
     case Operation::FromUint64: return valueOutcome(T(c.word));
     case Operation::FromInt32: return valueOutcome(T(static_cast<std::int32_t>(c.word)));
     case Operation::FromInt16: return valueOutcome(T(static_cast<std::int16_t>(c.word)));
-    case Operation::ProductToDouble:
-      return integerOutcome(std::bit_cast<std::uint64_t>(
-          T::productToDouble(std::bit_cast<double>(c.word), std::bit_cast<double>(c.otherWord))));
+    case Operation::ProductToDouble: {
+      const double product =
+          T::productToDouble(std::bit_cast<double>(c.word), std::bit_cast<double>(c.otherWord));
+      // Of two signalling operands the x87 passes on the larger payload when
+      // both are loaded first (GCC), but the first when the second is taken
+      // from memory by the product itself (clang): only "not a number" is
+      // the format's.
+      return integerOutcome(std::isnan(product) ? 0x7ff8000000000000
+                                                : std::bit_cast<std::uint64_t>(product));
+    }
     case Operation::DecimalValue:
     case Operation::Count: break;
   }
@@ -356,9 +363,18 @@ inline Case drawCase(Random& random, Operation operation) {
   c.bSignificand = b.significand();
   c.word = random.next();
   if (operation == Operation::FromDouble || operation == Operation::FromFloat) {
-    // Subnormals, infinities and not-a-numbers of the narrower format too.
-    const std::uint64_t mask = random.below(2) == 0 ? ~std::uint64_t{0} : (random.next() | 0xF);
-    c.word &= mask;
+    // Half the time the exponent field of a zero or subnormal, or of an
+    // infinity or not-a-number (a zero fraction a quarter of those times).
+    const bool wide = operation == Operation::FromDouble;
+    const int fractionBits = wide ? 52 : 23;
+    const std::uint64_t exponentField = (std::uint64_t{1} << (wide ? 11 : 8)) - 1;
+    if (random.below(2) == 0) {
+      const std::uint64_t field = random.below(2) == 0 ? 0 : exponentField;
+      const std::uint64_t fraction =
+          random.below(4) == 0 ? 0 : c.word & ((std::uint64_t{1} << fractionBits) - 1);
+      c.word =
+          random.below(2) << (fractionBits + (wide ? 11 : 8)) | field << fractionBits | fraction;
+    }
   }
   if (operation == Operation::ProductToDouble) {
     // Two 64-bit floats: any two; with a product at the edges of the 64-bit

@@ -112,6 +112,16 @@ TEST(PrintNumber, CarriedFaultIsRecordedAndNothingIsPrinted) {
   EXPECT_EQ(console.screen.cursorColumn, 1);
 }
 
+// The decade estimate in integers is the formula it replaced, e2 log10 2
+// rounded in the long double format, for every binary exponent there is.
+TEST(FreeFormat, DecadeEstimateOfEveryBinaryExponent) {
+  for (int e2 = -16445; e2 <= 16383; ++e2) {
+    ASSERT_EQ(number_text_detail::nearestDecimalExponent(e2),
+              std::lround(e2 * 0.301029995663981195213738894724493027L))
+        << e2;
+  }
+}
+
 // Every table entry is the correctly rounded power: glibc's strtold rounds
 // correctly, so both must agree bit for bit where long double is the format.
 TEST(PowersOfTen, TableIsCorrectlyRounded) {

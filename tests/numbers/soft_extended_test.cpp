@@ -227,6 +227,77 @@ TEST(SoftExtended, LongDoubleConstantsCarryTheirValues) {
   EXPECT_EQ(static_cast<long double>(-powerOfTwo(-16382)), -0x1p-16382L);
 }
 
+// The power by logarithm, |b|^x: exact where the true power is a power of
+// two, and the special values of exp2(x log2|b|).
+TEST(SoftExtended, PowerByLogarithmExactAndSpecialValues) {
+  const S infinity = S::infinity();
+  const struct {
+    const char* name;
+    S base;
+    S exponent;
+    S expected;
+  } cases[] = {
+      {"4 to 0.5", 4, 0.5, 2},
+      {"0.25 to 1.5", 0.25, 1.5, 0.125},
+      {"4 to 8191.5: the largest power of two", 4, 8191.5, powerOfTwo(16383)},
+      {"0.5 to 16445: the smallest subnormal", 0.5, 16445.0, powerOfTwo(-16445)},
+      {"half the smallest subnormal: the tie goes to 0", powerOfTwo(-1), 16446.0, 0},
+      {"beyond the range", 10, 5000.5, infinity},
+      {"below the range", 10, -5000.5, 0},
+      {"a negative base is taken as its magnitude", -4, 0.5, 2},
+      {"1 to any power", 1, 12345.678, 1},
+      {"to 0", 7.5, 0, 1},
+      {"0 to a positive power", 0, 0.5, 0},
+      {"0 to a negative power", 0, -0.5, infinity},
+      {"infinity to a positive power", infinity, 2.5, infinity},
+      {"infinity to a negative power", infinity, -2.5, 0},
+      {"below 1 to infinity", 0.5, infinity, 0},
+      {"below 1 to minus infinity", 0.5, -infinity, infinity},
+      {"above 1 to infinity", 3, infinity, infinity},
+  };
+  for (const auto& c : cases) expectBits(magnitudePower(c.base, c.exponent), c.expected, c.name);
+  EXPECT_TRUE(isNaN(magnitudePower(1, infinity)));
+  EXPECT_TRUE(isNaN(magnitudePower(S::quietNaN(), 2)));
+  EXPECT_TRUE(isNaN(magnitudePower(2, S::quietNaN())));
+}
+
+// The units in the last place of the larger between two close finite values
+// of the same sign (their difference is exact).
+double ulpsApart(S a, S b) {
+  const S larger = absoluteValue(a) > absoluteValue(b) ? absoluteValue(a) : absoluteValue(b);
+  const S ulp = powerOfTwo(std::max(binaryExponent(larger), 1 - S::Bias) - 63);
+  return static_cast<double>(absoluteValue(a - b) / ulp);
+}
+
+// Against the x87's exp2(x log2|b|), which rounds t = x log2|b| to 64 bits
+// first (and log2|b| before that): up to about 2|t| units of its own
+// error, and a unit each for the two library functions.
+TEST(SoftExtended, PowerByLogarithmNearTheX87s) {
+  if (!LongDoubleIsExtended) GTEST_SKIP() << "long double is not the 80-bit format here";
+  differential::Random random(99);
+  double worst = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const auto exponent = static_cast<int>(random.below(200)) - 100;
+    const S base = S(static_cast<double>(random.next() >> 11) * 0x1p-53 + 1) * powerOfTwo(exponent);
+    // log2 of the result, spread over the whole range and near 0.
+    const long double t =
+        random.below(2) == 0
+            ? static_cast<long double>(static_cast<std::int64_t>(random.below(32000)) - 16000)
+            : std::ldexp(1.0L, -static_cast<int>(random.below(60)));
+    const long double plainBase = static_cast<long double>(base);
+    const S x = t / std::log2(plainBase) + 0.25L;
+    const S soft = magnitudePower(base, x);
+    const S hard = static_cast<long double>(
+        magnitudePower(HardExtended(plainBase), HardExtended(static_cast<long double>(x))));
+    if (!isFinite(hard) || hard == S()) continue;
+    const long double logOfResult = std::fabs(static_cast<long double>(x) * std::log2(plainBase));
+    const double apart = ulpsApart(soft, hard);
+    EXPECT_LE(apart, 2 + 3 * static_cast<double>(logOfResult)) << hex(base) << " to " << hex(x);
+    worst = std::max(worst, apart / (2 + static_cast<double>(logOfResult)));
+  }
+  RecordProperty("worstRatio", std::to_string(worst));
+}
+
 // The 128-bit helpers for compilers without a 128-bit integer, against the
 // native ones.
 TEST(SoftExtended, PortableWideArithmeticMatchesTheNative) {
