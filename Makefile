@@ -4,6 +4,7 @@
 #                              completion under PREFIX, /usr/local unless told)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+SOFT_BUILD ?= build-soft
 FUZZ_BUILD ?= build-fuzz
 ARM64_BUILD ?= build-arm64
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -14,8 +15,8 @@ PREFIX ?= /usr/local
 # directory they enter and leave: a wall of lines that tells nothing here.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: run build install test test-sanitize test-arm64 fuzz bench screenshots package-check \
-        package-check-arm64 format format-check clean
+.PHONY: run build install test test-soft test-sanitize test-arm64 fuzz bench screenshots \
+        package-check package-check-arm64 format format-check clean
 
 run: build
 	@$(BUILD)/app/quorvandelite
@@ -45,6 +46,18 @@ test:
 	@cmake -S . -B $(BUILD) -DQUORVANDELITE_TESTS=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Every test again with the software extended type (the one machines without
+# the x87 compute with), then the batch command of both builds on the same
+# loans: the same bytes in all four forms.
+test-soft:
+	@tools/ensure-packages.sh test
+	@cmake -S . -B $(BUILD) -DQUORVANDELITE_TESTS=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target quorvandelite
+	@cmake -S . -B $(SOFT_BUILD) -DQUORVANDELITE_TESTS=ON -DQUORVANDELITE_SOFT_EXTENDED=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(SOFT_BUILD) -j $(JOBS)
+	@cd $(SOFT_BUILD) && ctest --output-on-failure -j $(JOBS)
+	@tests/extended/same-batch-output.sh $(BUILD) $(SOFT_BUILD)
 
 # The unit and scenario tests again under AddressSanitizer and UBSan.
 test-sanitize:
@@ -103,4 +116,5 @@ format:
 	@tools/format-check.sh --fix
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(ARM64_BUILD) build-bench build-package build-package-arm64
+	rm -rf $(BUILD) $(ASAN_BUILD) $(SOFT_BUILD) $(FUZZ_BUILD) $(ARM64_BUILD) build-bench \
+	       build-package build-package-arm64

@@ -105,8 +105,8 @@ void snprintfLongDouble(benchmark::State& state) {
   char buffer[40];
   std::size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        std::snprintf(buffer, sizeof buffer, "%.15Le", values[i++ % values.size()]));
+    benchmark::DoNotOptimize(std::snprintf(buffer, sizeof buffer, "%.15Le",
+                                           static_cast<long double>(values[i++ % values.size()])));
     benchmark::ClobberMemory();
   }
 }

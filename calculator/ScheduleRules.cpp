@@ -102,7 +102,7 @@ struct MonthValues {
 // 0 <= d < 2^51). Only the product of balance and rate is taken in extended
 // precision, as the rule takes it.
 bool wholeCentsInterest(double balance, double monthlyRate, double& interest) {
-  const auto product = static_cast<double>(static_cast<Extended>(balance) * monthlyRate);
+  const double product = Extended::productToDouble(balance, monthlyRate);
   if (!(product >= 0 && product < WholeCentsLimit)) return false;
   // The product to the nearest whole number, a half to the even one; a half
   // rounded down goes up instead. No branch: whether the fraction reaches a

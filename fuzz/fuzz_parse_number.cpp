@@ -1,7 +1,6 @@
 // The number reader on arbitrary lines: it never fails, and what it returns
 // stays inside what the two forms can give.
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -32,13 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     qv::require(line.readPosition >= start && line.readPosition <= line.length,
                 "the read position moves forward within the line");
-    qv::require(std::isfinite(value), "the value is finite");
-    qv::require(!(value == 0 && std::signbit(value)), "zero has no sign");
+    qv::require(isFinite(value), "the value is finite");
+    qv::require(!(value == 0 && signBit(value)), "zero has no sign");
     if (radix) {
-      qv::require(value == std::floor(value) && value >= -32768 && value <= 32767,
+      qv::require(value == floorExtended(value) && value >= -32768 && value <= 32767,
                   "the radix form gives a 16-bit whole number");
     } else if (value != 0) {
-      const qv::Extended magnitude = std::fabs(value);
+      const qv::Extended magnitude = absoluteValue(value);
       qv::require(magnitude >= 1E-306L && magnitude < 1E324L,
                   "the decimal form stays within 1E-306 and 1E324");
     }

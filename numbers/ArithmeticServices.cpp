@@ -1,11 +1,9 @@
 #include "numbers/ArithmeticServices.h"
 
-#include <cmath>
-
 namespace qv {
 namespace {
 
-bool isWhole(Extended x) { return std::isfinite(x) && std::floor(x) == x; }
+bool isWhole(Extended x) { return isFinite(x) && floorExtended(x) == x; }
 
 // Step 4 of the power: binary exponentiation from the highest bit of |x|,
 // each product rounded to 64 bits by the plain extended operations.
@@ -20,14 +18,18 @@ Number wholePower(Number base, std::uint32_t magnitude) {
   return r;
 }
 
-// Step 5: 2^(x log2 |b|), negated for a negative base and an odd x.
+// Step 5: 2^(x log2 |b|), negated for a negative base and an odd x. A
+// negative base comes here only with a whole x (of 65536 or more), so x / 2
+// and its floor are exact. On the software type the magnitude may differ
+// from the x87's in the last place (see magnitudePower); no screen and no
+// command comes here, as their exponents are months.
 Number powerByLogarithm(Extended b, Extended x) {
-  const Number magnitude = std::exp2(x * std::log2(std::fabs(b)));
-  const bool negate = b < 0 && std::fmod(x, 2.0L) != 0;
+  const Number magnitude = magnitudePower(b, x);
+  const bool negate = b < 0 && floorExtended(x / 2) * 2 != x;
   const Number result = negate ? -magnitude : magnitude;
-  if (std::isnan(result.value()))
+  if (isNaN(result.value()))
     return Number::faulted(result.value(), ErrorNumber::IllegalFunctionCall);
-  if (std::isinf(result.value())) return Number::faulted(result.value(), ErrorNumber::Overflow);
+  if (isInfinite(result.value())) return Number::faulted(result.value(), ErrorNumber::Overflow);
   return result;
 }
 
@@ -64,13 +66,12 @@ std::int16_t toInt16(ArithmeticFaults& faults, Number value) {
     faults.record(static_cast<ErrorNumber>(value.fault()));
     return 0;
   }
-  // The rounding mode is never changed, so this rounds halves to even.
-  const Extended rounded = std::nearbyint(value.value());
+  const Extended rounded = nearestWhole(value.value());
   if (!(rounded >= -32768 && rounded <= 32767)) {  // also catches not-a-number
     faults.record(ErrorNumber::Overflow);
     return 0;
   }
-  return static_cast<std::int16_t>(rounded);
+  return static_cast<std::int16_t>(nearestInt64(rounded));
 }
 
 Number raisePower(Number base, Number exponent, LocationNumber location) {
@@ -83,10 +84,10 @@ Number raisePower(Number base, Number exponent, LocationNumber location) {
   if (x == 0) return 1;
   if (b == 0) {
     if (x > 0) return 0;
-    return Number::faulted(HUGE_VALL, ErrorNumber::Overflow);
+    return Number::faulted(Extended::infinity(), ErrorNumber::Overflow);
   }
-  if (whole && std::fabs(x) < 65536) {
-    const Number r = wholePower(base, static_cast<std::uint32_t>(std::fabs(x)));
+  if (whole && absoluteValue(x) < 65536) {
+    const Number r = wholePower(base, static_cast<std::uint32_t>(nearestInt64(absoluteValue(x))));
     return x < 0 ? 1 / r : r;
   }
   return powerByLogarithm(b, x);

@@ -1,6 +1,7 @@
 #pragma once
 // The stores with their rounding, and the arithmetic services.
 #include <cmath>
+#include <compare>
 #include <cstdint>
 
 #include "numbers/ArithmeticFaults.h"
@@ -23,7 +24,7 @@ int unorderedComparison(ArithmeticFaults& faults, Number a, Number b);
 
 // A rounded store into a field of type Field (double or float).
 template <typename Field>
-inline Field storeRounded(ArithmeticFaults& faults, Number value) {
+[[gnu::always_inline]] inline Field storeRounded(ArithmeticFaults& faults, Number value) {
   const Field stored = static_cast<Field>(value.value());
   if (value.fault() != 0 || !std::isfinite(stored)) [[unlikely]]
     arithmetic_detail::recordStoreFault(faults, value.fault(), std::isinf(stored));
@@ -48,16 +49,6 @@ std::int16_t toInt16(ArithmeticFaults& faults, Number value);
 // the extended range are overflow faults carried in the result.
 Number raisePower(Number base, Number exponent, LocationNumber location);
 
-// The largest whole number not above x, in extended precision: x rounded
-// to a whole number by the x87's own instruction (in the rounding mode in
-// force, to nearest), one less when that rounded up. A zero keeps its sign,
-// a not-a-number stays one. (The C library's floor switches the control word
-// to round down and back, which costs more than the rest of a month.)
-inline Extended floorExtended(Extended x) {
-  const Extended rounded = __builtin_rintl(x);
-  return rounded > x ? rounded - 1 : rounded;
-}
-
 // The largest whole number not above the value, in extended precision.
 // A carried fault is passed on with the value as it was.
 inline Number integerPart(Number value) {
@@ -69,9 +60,10 @@ enum class NumberOrder { Less, Equal, Greater };
 // Exact comparison; a carried fault is recorded (the order is then Equal).
 inline NumberOrder compareNumbers(ArithmeticFaults& faults, Number a, Number b) {
   if (a.fault() == 0 && b.fault() == 0) [[likely]] {
-    if (a.value() < b.value()) return NumberOrder::Less;
-    if (a.value() > b.value()) return NumberOrder::Greater;
-    if (a.value() == b.value()) return NumberOrder::Equal;
+    const std::partial_ordering order = a.value() <=> b.value();
+    if (order < 0) return NumberOrder::Less;
+    if (order > 0) return NumberOrder::Greater;
+    if (order == 0) return NumberOrder::Equal;
   }
   return static_cast<NumberOrder>(arithmetic_detail::unorderedComparison(faults, a, b));
 }

@@ -1,30 +1,88 @@
 #pragma once
 // The extended-precision format every formula computes in: a sign, a 64-bit
 // significand and a 15-bit exponent, rounding to nearest with ties to even.
-#include <cfloat>
-#include <cmath>
+//
+// `Extended` is chosen when the program is built: the x87's long double
+// (HardExtended) where long double is that format, the same format in
+// software (SoftExtended) everywhere else, or on x86 too when CMake's
+// QUORVANDELITE_SOFT_EXTENDED is ON. Both give the same bits for every
+// operation (the power by logarithm alone may differ in the last place), and
+// both have the interface below; the rest of the program names neither.
+#include <compare>
+#include <concepts>
 #include <cstdint>
+
+#include "numbers/HardExtended.h"
+#include "numbers/SoftExtended.h"
 
 namespace qv {
 
-using Extended = long double;
+// What the program asks of the format.
+template <typename T>
+concept ExtendedFormat = requires(T a, T b, std::uint16_t signAndExponent, std::uint64_t bits) {
+  // From the integers and floats, exactly; from long double constants.
+  T(0);
+  T(std::int64_t{0});
+  T(std::uint64_t{0});
+  T(0.0);
+  T(0.0f);
+  T(0.0L);
+  { T::fromBits(signAndExponent, bits) } -> std::same_as<T>;
+  { a.signAndExponent() } -> std::same_as<std::uint16_t>;
+  { a.significand() } -> std::same_as<std::uint64_t>;
+  { T::infinity() } -> std::same_as<T>;
+  { T::quietNaN() } -> std::same_as<T>;
+  { T::largest() } -> std::same_as<T>;
+  // To the floats, rounded.
+  static_cast<double>(a);
+  static_cast<float>(a);
+  { a + b } -> std::same_as<T>;
+  { a - b } -> std::same_as<T>;
+  { a* b } -> std::same_as<T>;
+  { a / b } -> std::same_as<T>;
+  { -a } -> std::same_as<T>;
+  { a == b } -> std::same_as<bool>;
+  { a < b } -> std::same_as<bool>;
+  { a <= b } -> std::same_as<bool>;
+  { a > b } -> std::same_as<bool>;
+  { a >= b } -> std::same_as<bool>;
+  { a <=> b } -> std::same_as<std::partial_ordering>;
+  { isNaN(a) } -> std::same_as<bool>;
+  { isInfinite(a) } -> std::same_as<bool>;
+  { isFinite(a) } -> std::same_as<bool>;
+  { signBit(a) } -> std::same_as<bool>;
+  { absoluteValue(a) } -> std::same_as<T>;
+  { floorExtended(a) } -> std::same_as<T>;
+  { nearestWhole(a) } -> std::same_as<T>;
+  { nearestInt64(a) } -> std::same_as<std::int64_t>;
+  { nearestUint64(a) } -> std::same_as<std::uint64_t>;
+  { smallWholeToUint64(a) } -> std::same_as<std::uint64_t>;
+  { binaryExponent(a) } -> std::same_as<int>;
+  { magnitudePower(a, b) } -> std::same_as<T>;
+  // The product of two 64-bit floats in this format, stored as a 64-bit float.
+  { T::productToDouble(0.0, 0.0) } -> std::same_as<double>;
+};
 
-static_assert(LDBL_MANT_DIG == 64,
-              "Quorvandelite needs long double to be the 80-bit extended format "
-              "(64-bit significand), as g++ gives it on x86-64.");
+static_assert(ExtendedFormat<SoftExtended>);
+static_assert(ExtendedFormat<HardExtended>);
 
-// The whole number nearest to x, halves to even (the rounding mode, which is
-// never changed), for 0 <= x < 2^63. A C conversion would switch the x87
-// control word to truncation and back; the library's llrint stores the
-// value as an integer in the mode in force, with no switch.
-inline std::uint64_t nearestUint64(Extended x) {
-  return static_cast<std::uint64_t>(std::llrint(x));
-}
+// Whether long double is the x87's 80-bit format, so that HardExtended is
+// that format.
+inline constexpr bool LongDoubleIsExtended = LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384;
 
-// A whole number from 0 to below 2^53 as an integer, by way of the 64-bit
-// float that holds it exactly (the SSE conversion needs no control word).
-inline std::uint64_t smallWholeToUint64(Extended whole) {
-  return static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<double>(whole)));
+#if defined(QUORVANDELITE_SOFT_EXTENDED) || !(LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384)
+using Extended = SoftExtended;
+#else
+using Extended = HardExtended;
+#endif
+
+inline constexpr bool ExtendedIsSoftware = std::same_as<Extended, SoftExtended>;
+
+// whole * 2^exponent, exactly, for a nonzero result in the normal range.
+constexpr Extended exactScaledWhole(std::uint64_t whole, int exponent) {
+  const int zeros = std::countl_zero(whole);
+  return Extended::fromBits(static_cast<std::uint16_t>(SoftExtended::Bias + 63 - zeros + exponent),
+                            whole << zeros);
 }
 
 }  // namespace qv

@@ -6,7 +6,6 @@
 //
 // Rounding happens only at the named stores (`storeDouble`, `storeSingle`,
 // `toInt16` in ArithmeticServices.h), which also record a carried fault.
-#include <cmath>
 #include <cstdint>
 #include <type_traits>
 
@@ -21,7 +20,9 @@ class Number {
   // Fields and constants convert to extended precision exactly.
   template <typename T>
   requires std::is_arithmetic_v<T>
-  constexpr Number(T v) : value_(static_cast<Extended>(v)) {}  // NOLINT: implicit by design
+  [[gnu::always_inline]] constexpr Number(T v)  // NOLINT: implicit by design
+      : value_(static_cast<Extended>(v)) {}
+  constexpr Number(Extended v) : value_(v) {}  // NOLINT: implicit by design
 
   static constexpr Number faulted(Extended v, ErrorNumber error) {
     Number n(v);
@@ -44,13 +45,19 @@ class Number {
   // that operand's value, which nothing uses. The operators are written as
   // selects of the value and the fault, never as a choice between whole
   // Numbers, so that the compiler keeps both in registers.
-  friend Number operator+(Number a, Number b) { return combined(a, b, a.value_ + b.value_); }
-  friend Number operator-(Number a, Number b) { return combined(a, b, a.value_ - b.value_); }
-  friend Number operator*(Number a, Number b) { return combined(a, b, a.value_ * b.value_); }
-  friend Number operator/(Number a, Number b) {
+  [[gnu::always_inline]] friend Number operator+(Number a, Number b) {
+    return combined(a, b, a.value_ + b.value_);
+  }
+  [[gnu::always_inline]] friend Number operator-(Number a, Number b) {
+    return combined(a, b, a.value_ - b.value_);
+  }
+  [[gnu::always_inline]] friend Number operator*(Number a, Number b) {
+    return combined(a, b, a.value_ * b.value_);
+  }
+  [[gnu::always_inline]] friend Number operator/(Number a, Number b) {
     const Extended quotient = a.value_ / b.value_;
     Number r(quotient);
-    if (b.value_ == 0 || !std::isfinite(quotient)) [[unlikely]]
+    if (b.value_ == 0 || !isFinite(quotient)) [[unlikely]]
       r.fault_ = quotientFault(quotient, a.value_, b.value_);
     return carried(a, b, r);
   }
@@ -60,14 +67,16 @@ class Number {
   }
 
  private:
-  static Number combined(Number a, Number b, Extended result) {
+  // Inline, as every operator is: a formula is a few of them, and a call
+  // would pass each Number through memory.
+  [[gnu::always_inline]] static Number combined(Number a, Number b, Extended result) {
     Number r(result);
-    if (!std::isfinite(result)) [[unlikely]]
+    if (!isFinite(result)) [[unlikely]]
       r.fault_ = resultFault(result, a.value_, b.value_);
     return carried(a, b, r);
   }
   // The operands' carried fault, if any, replaces the result.
-  static Number carried(Number a, Number b, Number r) {
+  [[gnu::always_inline]] static Number carried(Number a, Number b, Number r) {
     if ((a.fault_ | b.fault_) != 0) [[unlikely]] {
       r.value_ = a.fault_ != 0 ? a.value_ : b.value_;
       r.fault_ = a.fault_ != 0 ? a.fault_ : b.fault_;

@@ -1,16 +1,16 @@
 #include "numbers/NumberReader.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
-#include <string>
+
+#include "numbers/DecimalToExtended.h"
 
 namespace qv {
 namespace {
 
 constexpr int LargestExponent = 324;
-constexpr int SmallestScale = -306;
-constexpr int LargestScale = 306;
+constexpr int SmallestScale = -LargestDecimalScale;
+constexpr int LargestScale = LargestDecimalScale;
 constexpr std::uint32_t LargestRadixValue = 65535;
 constexpr int NoDigit = 99;
 
@@ -45,20 +45,6 @@ constexpr int digitValue(int c) {
 
 void skipBlanks(LineReader& in) {
   while (isBlank(in.peek())) in.advance();
-}
-
-// digits x 10^scale, correctly rounded to the extended format. This is what
-// the library's decimal conversion computes (exactly, then rounded once to
-// nearest-even), and it is independent of the locale. So the value is exact
-// wherever it fits 64 bits of significand, which covers every power of ten up
-// to 10^27, and the single rounding is the best possible elsewhere. The
-// range (1E-306 to below 1E324) lies well inside the extended format, so the
-// conversion cannot overflow or underflow.
-Extended decimalValue(std::uint64_t digits, int scale) {
-  const std::string text = std::to_string(digits) + 'e' + std::to_string(scale);
-  Extended value = 0;
-  std::from_chars(text.data(), text.data() + text.size(), value);
-  return value;
 }
 
 // [sign] digits [. digits] [E|D [sign] digits], letters in either case.
@@ -120,7 +106,10 @@ Extended readDecimal(LineReader& in, NumberForm& form) {
   form = NumberForm::Complete;
   // Zero has no sign: "-0" reads as 0.
   if (digits == 0) return 0;
-  const Extended magnitude = decimalValue(digits, scale);
+  // Rounded once: exact wherever 64 bits of significand hold the value,
+  // which covers every power of ten up to 10^27, and the best possible
+  // elsewhere.
+  const Extended magnitude = decimalToExtended(digits, scale);
   return negative ? -magnitude : magnitude;
 }
 

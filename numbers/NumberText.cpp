@@ -1,6 +1,5 @@
 #include "numbers/NumberText.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "numbers/ArithmeticServices.h"
@@ -18,9 +17,8 @@ struct DecimalDigits {
   int exponent = 0;
 };
 
-constexpr Extended Log10Of2 = 0.301029995663981195213738894724493027L;
-constexpr Extended TenTo15 = 1e15L;
-constexpr Extended TenTo16 = 1e16L;
+constexpr Extended TenTo15 = std::uint64_t{1000000000000000};
+constexpr Extended TenTo16 = std::uint64_t{10000000000000000};
 
 // magnitude * 10^n, rounded to 64 bits. Outside the table (only extended
 // values beyond the 64-bit float range get there) the power is applied in
@@ -39,8 +37,7 @@ Extended timesPowerOfTen(Extended magnitude, int n) {
 
 DecimalDigits decimalDigits(Extended magnitude) {
   DecimalDigits d;
-  const int e2 = std::ilogb(magnitude);
-  const auto k0 = static_cast<int>(std::lround(static_cast<Extended>(e2) * Log10Of2));
+  const int k0 = number_text_detail::nearestDecimalExponent(binaryExponent(magnitude));
   if (k0 >= 0 && k0 <= 15 && floorExtended(magnitude) == magnitude) {
     d.count = writeWholeDigits(nearestUint64(magnitude), d.digits);
     return d;
@@ -119,13 +116,13 @@ char* layOut(const DecimalDigits& d, char* out) {
 namespace number_text_detail {
 
 std::size_t writeGeneralNumberText(Extended value, LocationNumber location, char* out) {
-  if (!std::isfinite(value)) raiseRuntimeError(ErrorNumber::Overflow, location);
+  if (!isFinite(value)) raiseRuntimeError(ErrorNumber::Overflow, location);
   char* const start = out;
   *out++ = value < 0 ? '-' : ' ';
   if (value == 0) {
     *out++ = '0';
   } else {
-    out = layOut(decimalDigits(std::fabs(value)), out);
+    out = layOut(decimalDigits(absoluteValue(value)), out);
   }
   *out++ = ' ';
   return static_cast<std::size_t>(out - start);
@@ -137,8 +134,8 @@ std::size_t writeNumberText(Extended value, LocationNumber location, char* out) 
   // A whole number from 1 to below 2^52 in magnitude always takes the
   // whole-number path (its k0 is 0 to 15) and is all its digits: the month
   // numbers and most money in cents come this way.
-  constexpr Extended TwoTo52 = 4503599627370496.0L;
-  const Extended magnitude = std::fabs(value);
+  constexpr Extended TwoTo52 = std::uint64_t{1} << 52;
+  const Extended magnitude = absoluteValue(value);
   if (magnitude >= 1 && magnitude < TwoTo52 && floorExtended(magnitude) == magnitude) {
     char* const start = out;
     *out++ = value < 0 ? '-' : ' ';

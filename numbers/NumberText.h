@@ -73,6 +73,16 @@ void writeMaskedNumberTexts(MaskState& state, std::span<const double> values,
 // take for the values a schedule prints; the tests hold the shortcuts to them.
 namespace number_text_detail {
 std::size_t writeGeneralNumberText(Extended value, LocationNumber location, char* out);
+// round(e2 log10 2), the decade of a value whose leading bit is 2^e2, for
+// the binary exponent of any nonzero extended value (-16445 to 16383):
+// log10 2 in 48-bit fixed point is good to 3 * 10^-11 over that range,
+// while no e2 there is within 7 * 10^-6 of a half.
+constexpr int nearestDecimalExponent(int e2) {
+  constexpr std::int64_t Log10Of2 = 84732411018728;  // log10 2 * 2^48, rounded
+  constexpr std::int64_t Half = std::int64_t{1} << 47;
+  // An arithmetic shift: the floor, for negative e2 too.
+  return static_cast<int>((e2 * Log10Of2 + Half) >> 48);
+}
 Text generalMaskedNumberText(MaskState& state, Extended value, LocationNumber location);
 }  // namespace number_text_detail
 

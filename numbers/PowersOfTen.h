@@ -29,13 +29,15 @@ struct BigNumber {
       carry = product >> 32;
     }
   }
-  constexpr void divideBy(std::uint32_t divisor) {
+  // Returns the remainder.
+  constexpr std::uint32_t divideBy(std::uint32_t divisor) {
     std::uint64_t remainder = 0;
     for (int i = Words - 1; i >= 0; --i) {
       const std::uint64_t part = (remainder << 32) | word[i];
       word[i] = static_cast<std::uint32_t>(part / divisor);
       remainder = part % divisor;
     }
+    return static_cast<std::uint32_t>(remainder);
   }
   constexpr int bitLength() const {
     for (int i = Words - 1; i >= 0; --i) {
@@ -50,41 +52,36 @@ struct BigNumber {
     return index >= 0 && ((word[index / 32] >> (index % 32)) & 1u) != 0;
   }
   constexpr bool anyBitBelow(int index) const {
-    for (int i = 0; i < index; ++i)
-      if (bit(i)) return true;
-    return false;
+    for (int i = 0; i < index / 32; ++i)
+      if (word[i] != 0) return true;
+    return index % 32 != 0 && (word[index / 32] & ((std::uint32_t{1} << (index % 32)) - 1)) != 0;
+  }
+  // The 64 bits from bit `from` (0 or more) up; those beyond the top are 0.
+  constexpr std::uint64_t bitsFrom(int from) const {
+    auto at = [this](int i) -> std::uint64_t { return i < Words ? word[i] : 0; };
+    const int first = from / 32;
+    const int shift = from % 32;
+    const std::uint64_t low = at(first) | at(first + 1) << 32;
+    return shift == 0 ? low : low >> shift | at(first + 2) << (64 - shift);
   }
 };
-
-// 2^e, exact for every e the table uses.
-constexpr Extended powerOfTwo(int e) {
-  Extended result = 1;
-  Extended factor = e >= 0 ? 2.0L : 0.5L;
-  for (unsigned k = static_cast<unsigned>(e >= 0 ? e : -e); k != 0; k >>= 1) {
-    if (k & 1u) result *= factor;
-    factor *= factor;
-  }
-  return result;
-}
 
 // `value` * 2^scale rounded to 64 significant bits, halves to even; `inexact`
 // says that the true value lies strictly above `value` (bits lost earlier).
 constexpr Extended roundToExtended(const BigNumber& value, int scale, bool inexact) {
   const int length = value.bitLength();
   const int drop = length > 64 ? length - 64 : 0;
-  std::uint64_t significand = 0;
-  for (int i = length - 1; i >= drop; --i)
-    significand = (significand << 1) | (value.bit(i) ? 1u : 0u);
+  std::uint64_t significand = value.bitsFrom(drop);
   if (drop > 0) {
     const bool half = value.bit(drop - 1);
     const bool rest = inexact || value.anyBitBelow(drop - 1);
     if (half && (rest || (significand & 1u))) {
       if (++significand == 0) {  // carried out of 64 bits: 2^64
-        return powerOfTwo(64 + drop + scale);
+        return exactScaledWhole(1, 64 + drop + scale);
       }
     }
   }
-  return static_cast<Extended>(significand) * powerOfTwo(drop + scale);
+  return exactScaledWhole(significand, drop + scale);
 }
 
 constexpr std::array<Extended, MaxTablePower - MinTablePower + 1> makePowersOfTen() {

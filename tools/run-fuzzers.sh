@@ -9,6 +9,8 @@ seconds="${1:-30}"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build-fuzz"
 targets=(parse_number key_decoder line_editor renderer)
+# The software extended type against the x87, where there is one.
+[ "$(uname -m)" = x86_64 ] && targets+=(extended_differential)
 
 # The libraries get the coverage instrumentation; the targets add the driver.
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"

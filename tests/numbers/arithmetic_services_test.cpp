@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <cmath>
-#include <limits>
 
 #include "numbers/ArithmeticServices.h"
 #include "tests/numbers/StopCapture.h"
@@ -12,7 +10,7 @@
 namespace qv::testing {
 namespace {
 
-constexpr Extended Infinity = std::numeric_limits<Extended>::infinity();
+constexpr Extended Infinity = Extended::infinity();
 
 enum class Op { Add, Subtract, Multiply, Divide };
 
@@ -42,8 +40,9 @@ const OperatorCase OperatorCases[] = {
     {"zero by zero", 0, Op::Divide, 0, 11},
     {"infinity by infinity", Infinity, Op::Divide, Infinity, 11},
     {"product beyond the extended range", 1e4000L, Op::Multiply, 1e4000L, 6},
-    {"sum beyond the extended range", LDBL_MAX, Op::Add, LDBL_MAX, 6},
-    {"difference beyond the extended range", -LDBL_MAX, Op::Subtract, LDBL_MAX, 6},
+    {"sum beyond the extended range", Extended::largest(), Op::Add, Extended::largest(), 6},
+    {"difference beyond the extended range", -Extended::largest(), Op::Subtract,
+     Extended::largest(), 6},
     {"quotient beyond the extended range", 1e4000L, Op::Divide, 1e-4000L, 6},
     {"beyond the 64-bit range is no fault yet", 1e300L, Op::Multiply, 1e300L, 0},
     {"underflow is no fault", 1e-4000L, Op::Multiply, 1e-4000L, 0},
@@ -61,7 +60,7 @@ TEST(Operators, FaultsFromOperandsAndResults) {
 TEST(Operators, ComputeInExtendedPrecision) {
   // 1 + 2^-60 is lost in a 64-bit float but kept in the 64-bit significand.
   const Number sum = Number(1.0) + std::ldexp(1.0, -60);
-  EXPECT_EQ(sum.value() - 1, std::ldexp(1.0L, -60));
+  EXPECT_EQ(sum.value() - 1, exactScaledWhole(1, -60));
   EXPECT_EQ((-Number(2.5)).value(), -2.5L);
   EXPECT_EQ((Number(7) / 100).value(), 7.0L / 100);
 }
@@ -90,8 +89,8 @@ TEST(Stores, DoubleFieldOverflowAndCarriedFaults) {
   const StoreCase cases[] = {
       {"within range", Number(1) / 3, 0},
       {"largest 64-bit float", DBL_MAX, 0},
-      {"rounds down to the largest", Number(DBL_MAX) + std::ldexp(1.0L, 969), 0},
-      {"rounds up beyond the range", Number(DBL_MAX) + std::ldexp(1.0L, 970), 6},
+      {"rounds down to the largest", Number(DBL_MAX) + exactScaledWhole(1, 969), 0},
+      {"rounds up beyond the range", Number(DBL_MAX) + exactScaledWhole(1, 970), 6},
       {"beyond the range", -1e309L, 6},
       {"too small becomes a denormal", 1e-320L, 0},
       {"too small becomes zero", 1e-400L, 0},
@@ -172,8 +171,8 @@ TEST(RaisePower, ExactResultsAndFaults) {
       {"2 to -2", 2, -2, 0.25L, 0},
       {"3 to 40, exact in 64 bits", 3, 40, 12157665459056928801.0L, 0},
       {"10 to 27, exact", 10, 27, 1e27L, 0},
-      {"2 to 16000", 2, 16000, std::ldexp(1.0L, 16000), 0},
-      {"2 to -16000", 2, -16000, std::ldexp(1.0L, -16000), 0},
+      {"2 to 16000", 2, 16000, exactScaledWhole(1, 16000), 0},
+      {"2 to -16000", 2, -16000, exactScaledWhole(1, -16000), 0},
       {"2 to 20000 overflows", 2, 20000, 0, 6},
       {"10 to 5000 overflows", 10, 5000, 0, 6},
       {"-1 to 65537 by logarithm", -1, 65537, -1, 0},
@@ -219,7 +218,7 @@ TEST(RaisePower, CarriedFaultPassesThrough) {
 // The relative distance of two values in units of 2^-63, the spacing of the
 // 64-bit significand just above a power of two.
 Extended relativeUnits(Extended value, Extended reference) {
-  return std::fabs(value - reference) / std::fabs(reference) / std::ldexp(1.0L, -63);
+  return absoluteValue(value - reference) / absoluteValue(reference) / exactScaledWhole(1, -63);
 }
 
 // Against plain repeated multiplication: the two orders of rounding may

@@ -77,7 +77,7 @@ TEST(FreeFormat, ExtendedAndStoredQuotientsPrintDifferently) {
 }
 
 TEST(FreeFormat, ValueThatIsNotFiniteStopsWithOverflow) {
-  for (Extended value : {HUGE_VALL, -HUGE_VALL, static_cast<Extended>(NAN)}) {
+  for (Extended value : {Extended::infinity(), Extended::infinity(true), Extended::quietNaN()}) {
     const auto stop = testing::runUntilStop([&] { numberText(value, 4321); });
     EXPECT_EQ(stop.raised, (RuntimeError{ErrorNumber::Overflow, 4321}));
     EXPECT_TRUE(stop.ended);
@@ -112,9 +112,20 @@ TEST(PrintNumber, CarriedFaultIsRecordedAndNothingIsPrinted) {
   EXPECT_EQ(console.screen.cursorColumn, 1);
 }
 
+// The decade estimate in integers is the formula it replaced, e2 log10 2
+// rounded in the long double format, for every binary exponent there is.
+TEST(FreeFormat, DecadeEstimateOfEveryBinaryExponent) {
+  for (int e2 = -16445; e2 <= 16383; ++e2) {
+    ASSERT_EQ(number_text_detail::nearestDecimalExponent(e2),
+              std::lround(e2 * 0.301029995663981195213738894724493027L))
+        << e2;
+  }
+}
+
 // Every table entry is the correctly rounded power: glibc's strtold rounds
-// correctly, so both must agree bit for bit.
+// correctly, so both must agree bit for bit where long double is the format.
 TEST(PowersOfTen, TableIsCorrectlyRounded) {
+  if (!LongDoubleIsExtended) GTEST_SKIP() << "strtold rounds to another format here";
   for (int n = MinTablePower; n <= MaxTablePower; ++n) {
     const std::string decimal = "1e" + std::to_string(n);
     EXPECT_EQ(tablePowerOfTen(n), std::strtold(decimal.c_str(), nullptr)) << n;

@@ -120,7 +120,7 @@ TEST(ParseNumber, TypedLinesGiveTheirValues) {
 
 TEST(ParseNumber, ZeroHasNoSign) {
   for (std::string_view typed : {"-0", "-0.000", "-0E5", "-5E400", "- 5", "-12E"}) {
-    EXPECT_FALSE(std::signbit(parse(typed))) << typed;
+    EXPECT_FALSE(signBit(parse(typed))) << typed;
   }
 }
 

@@ -30,7 +30,7 @@ double randomDouble(std::mt19937_64& random) {
 // expansion that glibc's printf gives.
 int decimalExponent(Extended value) {
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.25Le", value);
+  std::snprintf(buffer, sizeof buffer, "%.25Le", static_cast<long double>(value));
   return std::atoi(std::strchr(buffer, 'e') + 1);
 }
 
@@ -54,10 +54,10 @@ void checkFreeText(Extended value) {
   // the read-back are each rounded to 64 bits, about 2^-10 of a unit each.
   const Extended readBack = std::strtold(text.c_str() + 1, nullptr);
   const Extended unit = std::pow(10.0L, decimalExponent(value) - 15);
-  ASSERT_LE(std::fabs(readBack - std::fabs(value)) / unit, 0.5L + 0x1p-8L)
+  ASSERT_LE(absoluteValue(readBack - absoluteValue(value)) / unit, 0.5L + 0x1p-8L)
       << text << " for " << static_cast<double>(value);
   // The exponent form exactly outside 0.1 <= |v| < 10^16 (to 16 digits).
-  const Extended rounded = std::fabs(readBack);
+  const Extended rounded = absoluteValue(readBack);
   ASSERT_EQ(exponentAt != Text::npos, !(rounded >= 0.1L && rounded < 1e16L)) << text;
 }
 
@@ -79,7 +79,7 @@ TEST(FreeFormatProperties, RandomExtendedValuesReadBackWithinHalfAUnit) {
   std::uniform_int_distribution<int> exponent(-200, 200);
   for (int i = 0; i < 100000; ++i) {
     const Extended value =
-        static_cast<Extended>(significand(random)) / 3 * std::ldexp(1.0L, exponent(random));
+        static_cast<Extended>(significand(random)) / 3 * exactScaledWhole(1, exponent(random));
     checkFreeText(i % 2 == 0 ? value : -value);
     if (::testing::Test::HasFatalFailure()) return;
   }

@@ -52,7 +52,7 @@ Outcome outcomeOf(Body body) {
 
 std::string describe(Extended value) {
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.21Lg", value);
+  std::snprintf(buffer, sizeof buffer, "%.21Lg", static_cast<long double>(value));
   return buffer;
 }
 
@@ -240,8 +240,9 @@ TEST(FreeFormatShortcut, EverySixteenBitIntegerAndWholeNumbersUpTo2To53) {
     if (HasFatalFailure()) return;
   }
   const Extended twoTo52 = 4503599627370496.0L;
-  for (Extended value : {twoTo52 - 1, twoTo52, twoTo52 + 1, twoTo52 - 0.5L, twoTo52 * 2 - 1, 1.0L,
-                         1.5L, 0.5L, 0.0L, -0.0L, 9999999999999998.0L, 1e16L}) {
+  for (Extended value : std::initializer_list<Extended>{
+           twoTo52 - 1, twoTo52, twoTo52 + 1, twoTo52 - 0.5L, twoTo52 * 2 - 1, 1.0L, 1.5L, 0.5L,
+           0.0L, -0.0L, 9999999999999998.0L, 1e16L}) {
     expectSameFreeText(value);
     expectSameFreeText(-value);
   }
@@ -287,26 +288,29 @@ TEST(IntegerHelpers, NearestWholeAndFloorAgreeWithTheCLibrary) {
     const Extended whole = static_cast<Extended>(random() >> 1 >> (random() % 63));
     values.push_back(whole);
     values.push_back(whole + 0.5L);
-    values.push_back(
-        std::ldexp(static_cast<Extended>(random() >> 1), -static_cast<int>(random() % 70)));
+    values.push_back(static_cast<Extended>(random() >> 1) *
+                     exactScaledWhole(1, -static_cast<int>(random() % 70)));
   }
   for (Extended x : values) {
+    const auto plain = static_cast<long double>(x);
     if (x < 0x1p63L) {
-      ASSERT_EQ(nearestUint64(x), static_cast<std::uint64_t>(std::llrint(x))) << describe(x);
+      ASSERT_EQ(nearestUint64(x), static_cast<std::uint64_t>(std::llrint(plain))) << describe(x);
     }
     for (Extended signedX : {x, -x}) {
+      const long double plainFloor = std::floor(static_cast<long double>(signedX));
       const Extended floor = floorExtended(signedX);
-      ASSERT_EQ(floor, std::floor(signedX)) << describe(signedX);
-      ASSERT_EQ(std::signbit(floor), std::signbit(std::floor(signedX))) << describe(signedX);
+      ASSERT_EQ(floor, plainFloor) << describe(signedX);
+      ASSERT_EQ(signBit(floor), std::signbit(plainFloor)) << describe(signedX);
     }
-    if (x < 0x1p53L && std::floor(x) == x) {
-      ASSERT_EQ(smallWholeToUint64(x), static_cast<std::uint64_t>(x)) << describe(x);
+    if (x < 0x1p53L && floorExtended(x) == x) {
+      ASSERT_EQ(smallWholeToUint64(x), static_cast<std::uint64_t>(plain)) << describe(x);
     }
   }
-  for (Extended x : {std::numeric_limits<Extended>::infinity(), 0x1p63L, 0x1p64L + 2, -0x1p80L}) {
-    ASSERT_EQ(floorExtended(x), std::floor(x));
+  for (Extended x :
+       std::initializer_list<Extended>{Extended::infinity(), 0x1p63L, 0x1p64L + 2, -0x1p80L}) {
+    ASSERT_EQ(floorExtended(x), std::floor(static_cast<long double>(x)));
   }
-  ASSERT_TRUE(std::isnan(floorExtended(std::numeric_limits<Extended>::quiet_NaN())));
+  ASSERT_TRUE(isNaN(floorExtended(Extended::quietNaN())));
 }
 
 }  // namespace
