@@ -319,18 +319,19 @@ class SoftExtended {
   SoftExtended& operator/=(SoftExtended b) { return *this = *this / b; }
 
   // Exact comparisons; a not-a-number is unordered, so only != holds.
-  friend constexpr bool operator==(SoftExtended a, SoftExtended b) {
+  [[gnu::always_inline]] friend constexpr bool operator==(SoftExtended a, SoftExtended b) {
     if (isNaN(a) || isNaN(b)) return false;
     return (a.signAndExponent_ == b.signAndExponent_ && a.significand_ == b.significand_) ||
            (a.isZero() && b.isZero());
   }
-  friend constexpr bool operator<(SoftExtended a, SoftExtended b) {
+  [[gnu::always_inline]] friend constexpr bool operator<(SoftExtended a, SoftExtended b) {
     if (isNaN(a) || isNaN(b) || (a.isZero() && b.isZero())) return false;
     const bool aNegative = signBit(a);
     if (aNegative != signBit(b)) return aNegative;
     return aNegative ? magnitudeBelow(b, a) : magnitudeBelow(a, b);
   }
-  friend constexpr std::partial_ordering operator<=>(SoftExtended a, SoftExtended b) {
+  [[gnu::always_inline]] friend constexpr std::partial_ordering operator<=>(SoftExtended a,
+                                                                            SoftExtended b) {
     if (isNaN(a) || isNaN(b)) return std::partial_ordering::unordered;
     // A zero counts as positive, so that -0 and +0 are the same.
     const bool aNegative = signBit(a) && !a.isZero();
