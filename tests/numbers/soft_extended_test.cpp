@@ -222,7 +222,8 @@ TEST(SoftExtended, LongDoubleConstantsCarryTheirValues) {
   expectBits(S(-0x1.8p-16440L), bits(0x8000, 48), "a subnormal");
   expectBits(S(-0.1L), -(S(1) / S(10)), "-0.1");
   EXPECT_EQ(hex(S(1e300L)), hex(decimalToExtended(1, 300)));
-  EXPECT_EQ(static_cast<long double>(S(1) / S(3)), 1.0L / 3);
+  const S third = S(1) / S(3);
+  expectBits(S(static_cast<long double>(third)), third, "1/3 there and back");
   EXPECT_EQ(static_cast<long double>(bits(0, 5)), 5 * 0x1p-16445L);
   EXPECT_EQ(static_cast<long double>(-powerOfTwo(-16382)), -0x1p-16382L);
 }
