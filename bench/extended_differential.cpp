@@ -3,13 +3,14 @@
 // by default), drawn as the unit test draws them (tests/numbers/
 // ExtendedDifferential.h), on all cores. Then the power by logarithm, which
 // may differ in the last place: against a 113-bit power (libquadmath) and
-// against the x87's exp2(x log2|b|). And, with --texts, a digest of the
+// against the x87's exp2(x log2|b|). Then the conversions to and from the
+// 128-bit binary format, arm64's long double. And, with --texts, a digest of the
 // number texts and the reader on the build's own Extended, to compare a
 // software build with a hardware one.
 //
 // Usage: quorvandelite_extended_differential [--operands N] [--threads T]
 //          [--seed S] [--only OPERATION] [--texts N]
-// Exits 1 when any operation differs.
+// Exits 1 when any operation or conversion differs.
 #include <quadmath.h>
 
 #include <algorithm>
@@ -237,6 +238,64 @@ void runPower(const Options& options) {
       total.worstAgainstX87);
 }
 
+// The conversions to and from the 128-bit binary format (arm64's long
+// double), which this machine has as __float128, against libgcc's.
+std::uint64_t runQuad(const Options& options) {
+  using qv::SoftExtended;
+  std::atomic<std::uint64_t> differences{0};
+  std::mutex reporting;
+  const auto start = std::chrono::steady_clock::now();
+  onAllThreads(options, 555, options.operands, [&](Random& random, std::uint64_t count) {
+    std::uint64_t found = 0;
+    const auto report = [&](const char* what, std::uint64_t high, std::uint64_t low) {
+      if (++found > 3) return;
+      const std::lock_guard<std::mutex> lock(reporting);
+      std::printf("    %s %016llx%016llx\n", what, static_cast<unsigned long long>(high),
+                  static_cast<unsigned long long>(low));
+    };
+    for (std::uint64_t i = 0; i < count; ++i) {
+      // To the wider format, exactly.
+      const SoftExtended a = drawValue(random);
+      const auto expected =
+          std::bit_cast<SoftExtended::Quad>(static_cast<__float128>(static_cast<long double>(a)));
+      const SoftExtended::Quad quad = a.toQuad();
+      if (isNaN(a) ? !isnanq(std::bit_cast<__float128>(quad))
+                   : quad.low != expected.low || quad.high != expected.high)
+        report("to the 128-bit format:", quad.high, quad.low);
+      // From it, rounded: exponents about 1, at this format's subnormals
+      // and the wider one's, at the overflow, and any.
+      const std::uint64_t sign = random.below(2) << 63;
+      std::uint64_t field = 0;
+      switch (random.below(6)) {
+        case 0: field = 0; break;
+        case 1: field = 0x7fff; break;
+        case 2: field = random.below(140); break;
+        case 3: field = 0x7ffe - random.below(4); break;
+        case 4: field = 16383 - 70 + random.below(140); break;
+        default: field = random.below(0x8000);
+      }
+      const std::uint64_t fraction = random.below(4) == 0 ? edgeSignificand(random) : random.next();
+      const SoftExtended::Quad wide{
+          random.below(4) == 0 ? fraction << random.below(64) : random.next(),
+          sign | field << 48 | (fraction & 0xffffffffffff)};
+      const auto plain = std::bit_cast<__float128>(wide);
+      const SoftExtended fromWide = SoftExtended::fromQuad(wide);
+      const SoftExtended hard = static_cast<long double>(plain);
+      const bool same = isnanq(plain) ? isNaN(fromWide)
+                                      : fromWide.signAndExponent() == hard.signAndExponent() &&
+                                            fromWide.significand() == hard.significand();
+      if (!same) report("from the 128-bit format:", wide.high, wide.low);
+    }
+    differences += found;
+  });
+  std::printf(
+      "The 128-bit binary format (long double elsewhere), against libgcc's: %llu values "
+      "each way, %llu differences (%.1f s)\n",
+      static_cast<unsigned long long>(options.operands),
+      static_cast<unsigned long long>(differences.load()), secondsSince(start));
+  return differences;
+}
+
 // FNV-1a over the texts.
 struct Digest {
   std::uint64_t value = 0xcbf29ce484222325;
@@ -300,7 +359,8 @@ int main(int argc, char** argv) {
     runTexts(options);
     return 0;
   }
-  const std::uint64_t differences = runOperations(options);
+  std::uint64_t differences = runOperations(options);
   if (options.only.empty() || options.only == "power") runPower(options);
+  if (options.only.empty() || options.only == "quad") differences += runQuad(options);
   return differences == 0 ? 0 : 1;
 }

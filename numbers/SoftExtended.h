@@ -147,9 +147,8 @@ class SoftExtended {
       *this = ofWhole(false, static_cast<std::uint64_t>(v));
     }
   }
-  [[gnu::always_inline]] constexpr SoftExtended(double v) {
-    *this = ofDouble(v);
-  }                                                        // NOLINT: implicit by design
+  // NOLINTNEXTLINE: implicit by design
+  [[gnu::always_inline]] constexpr SoftExtended(double v) { *this = ofDouble(v); }
   constexpr SoftExtended(float v) { *this = ofFloat(v); }  // NOLINT: implicit by design
   // Exact where long double is this format (as on x86) or a wider one;
   // rounded to nearest elsewhere. For constants written as long double.
@@ -178,6 +177,63 @@ class SoftExtended {
   explicit constexpr operator double() const { return toDouble(); }
   explicit constexpr operator float() const { return toFloat(); }
   explicit constexpr operator long double() const { return toLongDouble(); }
+
+  // The 128-bit binary interchange format (long double on arm64 and
+  // others), as its two words: from it rounded to nearest (a not-a-number
+  // keeps the top of its payload, made quiet), to it exactly.
+  struct Quad {
+    std::uint64_t low;
+    std::uint64_t high;
+  };
+  static constexpr SoftExtended fromQuad(Quad bits) {
+    const std::uint16_t signAndExponent = bits.high >> 48;
+    const std::uint64_t fractionHigh = bits.high & 0xffffffffffff;  // 48 of the 112 bits
+    const unsigned biased = signAndExponent & ExponentMask;
+    if (biased == ExponentMask) {
+      if ((fractionHigh | bits.low) == 0) return infinity((signAndExponent & SignBit) != 0);
+      return fromBits(signAndExponent, IntegerBit | QuietBit | fractionHigh << 15 | bits.low >> 49);
+    }
+    // The fraction just below bit 127 of a wide integer.
+    soft_extended_detail::Wide w{(fractionHigh << 15) | (bits.low >> 49), bits.low << 15};
+    int exponent = static_cast<int>(biased) - Bias;
+    if (biased == 0) {
+      if ((w.high | w.low) == 0) return zero((signAndExponent & SignBit) != 0);
+      const int zeros = soft_extended_detail::countLeadingZeros(w);
+      w = soft_extended_detail::shiftLeft(w, zeros);
+      exponent = 1 - Bias - zeros;
+    } else {
+      w.high |= IntegerBit;
+    }
+    return roundAndPack((signAndExponent & SignBit) != 0, exponent, w);
+  }
+  constexpr Quad toQuad() const {
+    const unsigned biased = field();
+    const std::uint64_t sign = static_cast<std::uint64_t>(signAndExponent_ & SignBit) << 48;
+    if (biased == ExponentMask) {
+      const std::uint64_t fraction = significand_ & ~IntegerBit;
+      return {fraction << 49, sign | std::uint64_t{ExponentMask} << 48 | fraction >> 15};
+    }
+    if (significand_ == 0) return {0, sign};
+    std::uint64_t significand = significand_;
+    int exponent = static_cast<int>(biased) - Bias;
+    if (biased == 0) {
+      const int zeros = std::countl_zero(significand);
+      significand <<= zeros;
+      exponent = 1 - Bias - zeros;
+    }
+    if (exponent < 1 - Bias) {
+      // A subnormal of both formats: a whole number of the wider one's
+      // unit, 2^-16494, of which this format's unit is 2^49.
+      const int shift = exponent + 16431;  // -14 to 48
+      const soft_extended_detail::Wide units =
+          shift >= 0 ? soft_extended_detail::shiftLeft({0, significand}, shift)
+                     : soft_extended_detail::Wide{0, significand >> -shift};
+      return {units.low, sign | units.high};
+    }
+    // The same exponents: the integer bit goes, the fraction widens.
+    const std::uint64_t fraction = significand << 1;
+    return {fraction << 48, sign | std::uint64_t(exponent + Bias) << 48 | fraction >> 16};
+  }
 
   friend constexpr bool isNaN(SoftExtended x) {
     return x.field() == ExponentMask && (x.significand_ << 1) != 0;
@@ -226,7 +282,9 @@ class SoftExtended {
   // a * b in this format, then rounded to a 64-bit float: the month step's
   // product, straight from the two significands when both are normal and
   // so is the result (no 64-bit product overflows or underflows this
-  // format, so the first rounding is always to 64 bits).
+  // format, so the first rounding is always to 64 bits). Of two signalling
+  // not-a-numbers the x87 passes on one or the other as its compiler loads
+  // them; this one passes on the x87's choice for two loaded values.
   [[gnu::always_inline]] static constexpr double productToDouble(double a, double b) {
     constexpr std::uint64_t Fraction = 0x000fffffffffffff;
     const auto x = std::bit_cast<std::uint64_t>(a);
@@ -261,18 +319,19 @@ class SoftExtended {
   SoftExtended& operator/=(SoftExtended b) { return *this = *this / b; }
 
   // Exact comparisons; a not-a-number is unordered, so only != holds.
-  friend constexpr bool operator==(SoftExtended a, SoftExtended b) {
+  [[gnu::always_inline]] friend constexpr bool operator==(SoftExtended a, SoftExtended b) {
     if (isNaN(a) || isNaN(b)) return false;
     return (a.signAndExponent_ == b.signAndExponent_ && a.significand_ == b.significand_) ||
            (a.isZero() && b.isZero());
   }
-  friend constexpr bool operator<(SoftExtended a, SoftExtended b) {
+  [[gnu::always_inline]] friend constexpr bool operator<(SoftExtended a, SoftExtended b) {
     if (isNaN(a) || isNaN(b) || (a.isZero() && b.isZero())) return false;
     const bool aNegative = signBit(a);
     if (aNegative != signBit(b)) return aNegative;
     return aNegative ? magnitudeBelow(b, a) : magnitudeBelow(a, b);
   }
-  friend constexpr std::partial_ordering operator<=>(SoftExtended a, SoftExtended b) {
+  [[gnu::always_inline]] friend constexpr std::partial_ordering operator<=>(SoftExtended a,
+                                                                            SoftExtended b) {
     if (isNaN(a) || isNaN(b)) return std::partial_ordering::unordered;
     // A zero counts as positive, so that -0 and +0 are the same.
     const bool aNegative = signBit(a) && !a.isZero();
@@ -582,10 +641,6 @@ class SoftExtended {
     std::uint64_t significand;
     std::uint16_t signAndExponent;
   };
-  struct QuadBits {
-    std::uint64_t low;
-    std::uint64_t high;
-  };
   static constexpr bool LongDoubleIsThisFormat = LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384;
   static constexpr bool LongDoubleIsQuad = LDBL_MANT_DIG == 113;
   static_assert(LongDoubleIsThisFormat || LongDoubleIsQuad || LDBL_MANT_DIG == DBL_MANT_DIG,
@@ -598,27 +653,7 @@ class SoftExtended {
       const auto bits = std::bit_cast<X87Bits>(v);
       return fromBits(bits.signAndExponent, bits.significand);
     } else if constexpr (LongDoubleIsQuad) {
-      const auto bits = std::bit_cast<QuadBits>(v);
-      const std::uint16_t signAndExponent = bits.high >> 48;
-      const std::uint64_t fractionHigh = bits.high & 0xffffffffffff;  // 48 of the 112 bits
-      const unsigned biased = signAndExponent & ExponentMask;
-      if (biased == ExponentMask) {
-        if ((fractionHigh | bits.low) == 0) return infinity((signAndExponent & SignBit) != 0);
-        return fromBits(signAndExponent,
-                        IntegerBit | QuietBit | fractionHigh << 15 | bits.low >> 49);
-      }
-      // The significand with its integer bit at bit 127 of a wide integer.
-      soft_extended_detail::Wide w{(fractionHigh << 15) | (bits.low >> 49), bits.low << 15};
-      int exponent = static_cast<int>(biased) - Bias;
-      if (biased == 0) {
-        if ((w.high | w.low) == 0) return zero((signAndExponent & SignBit) != 0);
-        const int zeros = soft_extended_detail::countLeadingZeros(w);
-        w = soft_extended_detail::shiftLeft(w, zeros);
-        exponent = 1 - Bias - zeros;
-      } else {
-        w.high |= IntegerBit;  // the fraction lies just below it
-      }
-      return roundAndPack((signAndExponent & SignBit) != 0, exponent, w);
+      return fromQuad(std::bit_cast<Quad>(v));
     } else {
       return ofDouble(static_cast<double>(v));
     }
@@ -627,34 +662,7 @@ class SoftExtended {
     if constexpr (LongDoubleIsThisFormat) {
       return std::bit_cast<long double>(X87Bits{significand_, signAndExponent_});
     } else if constexpr (LongDoubleIsQuad) {
-      const unsigned biased = field();
-      const std::uint64_t sign = static_cast<std::uint64_t>(signAndExponent_ & SignBit) << 48;
-      if (biased == ExponentMask) {
-        const std::uint64_t fraction = significand_ & ~IntegerBit;
-        return std::bit_cast<long double>(
-            QuadBits{fraction << 49, sign | std::uint64_t{ExponentMask} << 48 | fraction >> 15});
-      }
-      if (significand_ == 0) return std::bit_cast<long double>(QuadBits{0, sign});
-      std::uint64_t significand = significand_;
-      int exponent = static_cast<int>(biased) - Bias;
-      if (biased == 0) {
-        const int zeros = std::countl_zero(significand);
-        significand <<= zeros;
-        exponent = 1 - Bias - zeros;
-      }
-      if (exponent < 1 - Bias) {
-        // A subnormal of both formats: a whole number of the wider one's
-        // unit, 2^-16494, of which this format's unit is 2^49.
-        const int shift = exponent + 16431;  // -14 to 48
-        const soft_extended_detail::Wide units =
-            shift >= 0 ? soft_extended_detail::shiftLeft({0, significand}, shift)
-                       : soft_extended_detail::Wide{0, significand >> -shift};
-        return std::bit_cast<long double>(QuadBits{units.low, sign | units.high});
-      }
-      // The same exponents: the integer bit goes, the fraction widens.
-      const std::uint64_t fraction = significand << 1;
-      return std::bit_cast<long double>(
-          QuadBits{fraction << 48, sign | std::uint64_t(exponent + Bias) << 48 | fraction >> 16});
+      return std::bit_cast<long double>(toQuad());
     } else {
       return static_cast<long double>(toDouble());
     }

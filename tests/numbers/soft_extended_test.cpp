@@ -222,7 +222,8 @@ TEST(SoftExtended, LongDoubleConstantsCarryTheirValues) {
   expectBits(S(-0x1.8p-16440L), bits(0x8000, 48), "a subnormal");
   expectBits(S(-0.1L), -(S(1) / S(10)), "-0.1");
   EXPECT_EQ(hex(S(1e300L)), hex(decimalToExtended(1, 300)));
-  EXPECT_EQ(static_cast<long double>(S(1) / S(3)), 1.0L / 3);
+  const S third = S(1) / S(3);
+  expectBits(S(static_cast<long double>(third)), third, "1/3 there and back");
   EXPECT_EQ(static_cast<long double>(bits(0, 5)), 5 * 0x1p-16445L);
   EXPECT_EQ(static_cast<long double>(-powerOfTwo(-16382)), -0x1p-16382L);
 }
@@ -296,6 +297,45 @@ TEST(SoftExtended, PowerByLogarithmNearTheX87s) {
     worst = std::max(worst, apart / (2 + static_cast<double>(logOfResult)));
   }
   RecordProperty("worstRatio", std::to_string(worst));
+}
+
+// The 128-bit binary format, long double on arm64: every value of this
+// format is one of it exactly, and back it rounds once.
+TEST(SoftExtended, TheWiderBinaryFormat) {
+  using Quad = S::Quad;
+  const auto same = [](Quad a, Quad b) { return a.low == b.low && a.high == b.high; };
+  EXPECT_TRUE(same(S(1).toQuad(), Quad{0, 0x3fff000000000000}));
+  EXPECT_TRUE(same(S(-1.5).toQuad(), Quad{0, 0xbfff800000000000}));
+  EXPECT_TRUE(same(powerOfTwo(-16382).toQuad(), Quad{0, 0x0001000000000000}));
+  EXPECT_TRUE(same(bits(0, 1).toQuad(), Quad{std::uint64_t{1} << 49, 0}));  // 2^-16445
+  EXPECT_TRUE(same(S::infinity(true).toQuad(), Quad{0, 0xffff000000000000}));
+  const struct {
+    const char* name;
+    Quad quad;
+    S expected;
+  } rounded[] = {
+      // 2^-64 is bit 48 of the low word, 2^-112 its bit 0.
+      {"1 + 2^-64: the tie goes to 1", {std::uint64_t{1} << 48, 0x3fff000000000000}, 1},
+      {"1 + 2^-64 + 2^-112 rounds up",
+       {std::uint64_t{1} << 48 | 1, 0x3fff000000000000},
+       S(1) + powerOfTwo(-63)},
+      {"1 + 3 * 2^-64: the tie goes up to even",
+       {std::uint64_t{3} << 48, 0x3fff000000000000},
+       S(1) + powerOfTwo(-62)},
+      {"2^-16446: the tie goes to 0", {std::uint64_t{1} << 48, 0}, 0},
+      {"3 * 2^-16446 rounds to 2 * 2^-16445", {std::uint64_t{3} << 48, 0}, bits(0, 2)},
+      {"the largest value rounds up beyond the range",
+       {~std::uint64_t{0}, 0x7ffeffffffffffff},
+       S::infinity()},
+      {"the smallest subnormal is below half of this format's", {1, 0}, 0},
+  };
+  for (const auto& c : rounded) expectBits(S::fromQuad(c.quad), c.expected, c.name);
+  differential::Random random(8);
+  for (int i = 0; i < 100000; ++i) {
+    const S x = differential::drawValue(random);
+    if (isNaN(x)) continue;
+    ASSERT_EQ(hex(S::fromQuad(x.toQuad())), hex(x));
+  }
 }
 
 // The 128-bit helpers for compilers without a 128-bit integer, against the
