@@ -19,6 +19,10 @@ int qv_page_run() {
   try {
     qv::runCalculator(console);
   } catch (const qv::ProgramEnd& end) {
+    // The model as the program left it (an error stop's line is written
+    // but not yet shown), with the cursor where the model has it after a
+    // stop, as the terminal shows one once it is handed back.
+    terminal.present(console.screen, end.cause == qv::EndCause::Stop);
     return static_cast<int>(end.cause);
   }
 }

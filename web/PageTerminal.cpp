@@ -41,7 +41,8 @@ void PageTerminal::present(const TextScreen& screen, bool cursorShown) {
   std::size_t i = 0;
   for (const ScreenRow& row : screen.cells)
     for (const ScreenCell& cell : row)
-      cells_[i++] = static_cast<std::uint32_t>(CodePage437Glyphs[cell.character]) << 8 | cell.cellAttribute;
+      cells_[i++] =
+          static_cast<std::uint32_t>(CodePage437Glyphs[cell.character]) << 8 | cell.cellAttribute;
   qv_page_draw(cells_.data(), screen.cursorRow, screen.cursorColumn, cursorShown ? 1 : 0);
 }
 
@@ -72,8 +73,13 @@ LocalTime PageTerminal::localTime() {
   clock_gettime(CLOCK_REALTIME, &now);
   std::tm local{};
   localtime_r(&now.tv_sec, &local);
-  return LocalTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                   local.tm_min,         local.tm_sec,     static_cast<int>(now.tv_nsec / 10'000'000)};
+  return LocalTime{local.tm_year + 1900,
+                   local.tm_mon + 1,
+                   local.tm_mday,
+                   local.tm_hour,
+                   local.tm_min,
+                   local.tm_sec,
+                   static_cast<int>(now.tv_nsec / 10'000'000)};
 }
 
 }  // namespace qv
