@@ -52,13 +52,16 @@ function loadFixture(name) {
 async function readScreen(page) {
   return page.evaluate(() => {
     const rows = [...document.querySelectorAll('#screen .row')];
-    const screen = { characters: [], foreground: [], background: [], cursor: null, rowCount: rows.length };
+    const screen = { characters: [], foreground: [], background: [], blink: [], cursor: null, rowCount: rows.length };
     rows.forEach((row, r) => {
       const characters = [];
       const foreground = [];
       const background = [];
+      const blink = [];
       for (const span of row.querySelectorAll('span')) {
         const classes = span.className.split(' ');
+        // Blinking as the page shows it: the class, and its animation running.
+        const blinks = classes.includes('blink') && getComputedStyle(span).animationName === 'blink';
         const f = Number(classes.find((c) => /^f\d+$/.test(c)).slice(1));
         const b = Number(classes.find((c) => /^b\d+$/.test(c)).slice(1));
         if (classes.includes('cursor')) screen.cursor = { row: r + 1, column: characters.length + 1 };
@@ -66,12 +69,14 @@ async function readScreen(page) {
           characters.push(c);
           foreground.push(c === ' ' || c === '\u00a0' ? ' ' : f.toString(16).toUpperCase());
           background.push(b.toString(16).toUpperCase());
+          blink.push(blinks && c !== ' ' ? '*' : '.');
         }
       }
       if (row.querySelectorAll('span').length === 0) characters.push(...row.textContent);
       screen.characters.push(characters);
       screen.foreground.push(foreground);
       screen.background.push(background);
+      screen.blink.push(blink);
     });
     return screen;
   });
@@ -186,6 +191,12 @@ async function openPage() {
 test('two loans through every screen, ending by 4', async () => {
   const page = await openPage();
   console.log(`# load to the drawn title screen: ${page.loadToTitleMs} ms`);
+  // The title's one blinking line: the program's name, in light blue.
+  const title = await readScreen(page);
+  const blinking = title.blink.flatMap((row, r) => row.flatMap((b, c) => (b === '*' ? [`${r + 1},${c + 1}`] : [])));
+  const name = title.characters[14].join('').indexOf('QUORVANDELITE CALCULATOR');
+  assert.deepEqual(blinking, [...'QUORVANDELITE CALCULATOR'].flatMap((ch, i) => (ch === ' ' ? [] : [`15,${name + i + 1}`])));
+  assert.equal(title.foreground[14][name], '9');
   await typeAndSeeScreen(page, [' '], 'entry_amount.txt');
   await typeAndSeeRow(page, ['19'], 9, 'AMOUNT OF THE LOAN   $ ? 19');
   await typeAndSeeRow(page, ['\b'], 9, 'AMOUNT OF THE LOAN   $ ? 1 ');
