@@ -86,7 +86,7 @@ test-arm64:
 # node folder, where a node from elsewhere does not look by itself.
 web:
 	@tools/ensure-packages.sh web
-	@NODE_PATH=/usr/share/nodejs emcmake cmake -S web -B $(WEB_BUILD) >/dev/null
+	@NODE_PATH=/usr/share/nodejs emcmake cmake -S web -B $(WEB_BUILD) $(CMAKE_FLAGS) >/dev/null
 	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
 	@$(MAKE) web-test
 
