@@ -2,6 +2,7 @@
 #
 #   app ──► cli ──► calculator ──► numbers ──► screen
 #   app ──► terminal ─────────────────────────► screen
+#   web ──► cli (the web build: web/CMakeLists.txt)
 #
 # Each library sees on its include path only its own folder and the folders
 # it may depend on (a tree of links made at configure time), so an include

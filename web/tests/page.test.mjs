@@ -2,7 +2,9 @@
 // the end-to-end scenarios' keys typed into it, and each screen read from
 // #screen compared with the terminal's end-to-end fixtures (characters,
 // colours, cursor).
-//   QV_SITE: the page's folder; QV_FIXTURES: tests/e2e/fixtures.
+// And the npm package loaded by a page, as a browser's program would.
+//   QV_SITE: the page's folder; QV_NPM: the package's folder;
+//   QV_FIXTURES: tests/e2e/fixtures.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
@@ -12,8 +14,9 @@ import { after, before, test } from 'node:test';
 import puppeteer from 'puppeteer-core';
 
 const site = process.env.QV_SITE;
+const npm = process.env.QV_NPM;
 const fixtures = process.env.QV_FIXTURES;
-assert.ok(site && fixtures, 'QV_SITE and QV_FIXTURES must name the page and the fixtures');
+assert.ok(site && npm && fixtures, 'QV_SITE, QV_NPM and QV_FIXTURES must name the page, the package and the fixtures');
 
 const Wildcard = '¤';
 
@@ -147,20 +150,28 @@ async function waitForState(page, state) {
   await page.waitForFunction((s) => document.body.dataset.state === s, { timeout: 5000 }, state);
 }
 
-let server;
+const servers = [];
 let origin;
+let npmOrigin;
 let browser;
 let profile;
 
-before(async () => {
-  server = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '0'], { cwd: site, stdio: ['ignore', 'pipe', 'pipe'] });
-  origin = await new Promise((resolve, reject) => {
+// python3 -m http.server on a free port, serving the folder; its address.
+async function serve(folder) {
+  const server = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '0'], { cwd: folder, stdio: ['ignore', 'pipe', 'pipe'] });
+  servers.push(server);
+  return new Promise((resolve, reject) => {
     server.stdout.on('data', (data) => {
       const port = /port (\d+)/.exec(String(data));
       if (port) resolve(`http://127.0.0.1:${port[1]}`);
     });
     server.on('exit', (code) => reject(new Error(`http.server ended with ${code}`)));
   });
+}
+
+before(async () => {
+  origin = await serve(site);
+  npmOrigin = await serve(npm);
   profile = mkdtempSync(join(tmpdir(), 'quorvandelite-chromium-'));
   const args = ['--headless', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
     '--disable-sync', '--no-first-run', `--user-data-dir=${profile}`];
@@ -170,7 +181,7 @@ before(async () => {
 
 after(async () => {
   await browser?.close();
-  server?.kill();
+  for (const server of servers) server.kill();
   if (profile) rmSync(profile, { recursive: true, force: true });
 });
 
@@ -263,5 +274,27 @@ test('Ctrl+C breaks off the program, which can start again', async () => {
   await page.click('#restart');
   await waitForState(page, 'running');
   await typeAndSeeScreen(page, [' '], 'entry_amount.txt');
+  await page.close();
+});
+
+test('the npm package works in the browser too', async () => {
+  const page = await browser.newPage();
+  await page.goto(`${npmOrigin}/package.json`);
+  const answers = await page.evaluate(async (url) => {
+    const { payment, schedule, batch, CalculatorError } = await import(url);
+    let stop = null;
+    try {
+      payment(1000, 0, 12);
+    } catch (error) {
+      stop = [error instanceof CalculatorError, error.errorNumber, error.location];
+    }
+    return { payment: payment(40000, 10.5, 60), last: schedule('1000', '12', '3').rows.at(-1), failed: batch('1,1,1\n0,0,0\n').failedLines, stop };
+  }, `${npmOrigin}/quorvandelite.mjs`);
+  assert.deepEqual(answers, {
+    payment: '859.76',
+    last: { month: '3', balance: '0.00', interest: '3.37', interestToDate: '20.07' },
+    failed: 1,
+    stop: [true, 11, 1628],
+  });
   await page.close();
 });

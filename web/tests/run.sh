@@ -24,7 +24,7 @@ if ! cmp -s "$here/package-lock.json" "$tests_dir/node_modules/.package-lock.jso
   (cd "$tests_dir" && npm ci --silent --no-audit --no-fund)
   cp "$here/package-lock.json" "$tests_dir/node_modules/.package-lock.json.installed"
 fi
-(cd "$tests_dir" && QV_SITE=$web_build/site QV_FIXTURES=$here/../../tests/e2e/fixtures node --test page.test.mjs)
+(cd "$tests_dir" && QV_SITE=$web_build/site QV_NPM=$web_build/npm QV_FIXTURES=$here/../../tests/e2e/fixtures node --test page.test.mjs)
 
 # The figure for the record: what the page costs to load, gzip-compressed as
 # a web server would send it.
