@@ -16,7 +16,7 @@ PREFIX ?= /usr/local
 # directory they enter and leave: a wall of lines that tells nothing here.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: run build install test test-soft test-sanitize test-arm64 web web-test fuzz bench screenshots \
+.PHONY: run build install test test-soft test-sanitize test-arm64 web web-test web-bench fuzz bench screenshots \
         package-check package-check-arm64 format format-check clean
 
 run: build
@@ -95,6 +95,13 @@ web-test:
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target quorvandelite
 	@web/tests/run.sh $(WEB_BUILD) $(BUILD)/app/quorvandelite
+
+# The npm package against loanjs in node: schedule rows and loans' totals a
+# second (loanjs pinned, installed beside the web build).
+web-bench: web
+	@test -d $(WEB_BUILD)/loanjs/node_modules/loanjs || \
+	  npm install --prefix $(WEB_BUILD)/loanjs --no-audit --no-fund --silent loanjs@1.1.2 >/dev/null
+	@node web/bench/package-vs-loanjs.mjs $(realpath $(WEB_BUILD))/npm $(realpath $(WEB_BUILD))/loanjs
 
 # The libFuzzer targets, FUZZ_SECONDS each (clang).
 FUZZ_SECONDS ?= 30

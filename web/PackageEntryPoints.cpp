@@ -14,10 +14,12 @@
 
 #include "cli/CommandOutput.h"
 #include "cli/Commands.h"
+#include "cli/CsvWriter.h"
 #include "cli/FigureForms.h"
 #include "cli/LoanFigures.h"
 #include "cli/LoanMessages.h"
 #include "cli/NumberField.h"
+#include "cli/OutputBuffer.h"
 #include "cli/RecordFields.h"
 #include "screen/ErrorStop.h"
 
@@ -147,9 +149,9 @@ void qv_payment(Result* result, const char* amount, const char* rate, const char
       jsonText({{"payment", std::string(qv::plainNumber(loan.summary().payment.view()))}});
 }
 
-// {"payment", "rows": [[month, balance, interest, interestToDate]...],
-// "totals": {...}} in the fields of the CSV form, or {"problem": ...} (with
-// the rows written before a stop in the schedule). `payment` may be null.
+// {"payment", "totals": {...}} or {"problem": ...}, and the rows as the CSV
+// form writes them (its header line first) in the output, the rows before a
+// stop included. `payment` may be null.
 void qv_schedule(Result* result, const char* amount, const char* rate, const char* months,
                  const char* payment) {
   json problem;
@@ -163,16 +165,17 @@ void qv_schedule(Result* result, const char* amount, const char* rate, const cha
     result->json = jsonText({{"problem", loanProblem(loan)}});
     return;
   }
-  json rows = json::array();
-  qv::ScheduleRowView row;
-  while (loan.nextRow(row)) {
-    json fields = json::array();
-    for (const auto& field : qv::RowFields)
-      fields.push_back(plainFigure(field.form, *field.figure(row)));
-    rows.push_back(std::move(fields));
+  constexpr const char* RowsPath = "/tmp/schedule-rows";
+  const int rows = ::open(RowsPath, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  {
+    qv::OutputBuffer out(rows);
+    qv::writeCsvSchedule(out, loan);
+    out.flush();
   }
-  json answer = {{"payment", std::string(qv::plainNumber(loan.summary().payment.view()))},
-                 {"rows", std::move(rows)}};
+  ::close(rows);
+  result->output = readAll(RowsPath);
+  ::unlink(RowsPath);
+  json answer = {{"payment", std::string(qv::plainNumber(loan.summary().payment.view()))}};
   if (loan.outcome() != qv::LoanOutcome::Figures) {
     answer["problem"] = loanProblem(loan);
   } else {

@@ -94,12 +94,29 @@ export function payment(amount, rate, months) {
   return answer.payment;
 }
 
+// The rows of the CSV form's table (month,balance,interest,interest_to_date
+// after its header line): plain numbers, never quoted.
+function csvRows(bytes) {
+  const rows = [];
+  if (bytes.length === 0) return rows;
+  const lines = new TextDecoder().decode(bytes).split('\n');
+  for (let i = 1; i < lines.length; i++) {
+    const line = lines[i];
+    if (line === '') continue;
+    const a = line.indexOf(',');
+    const b = line.indexOf(',', a + 1);
+    const c = line.indexOf(',', b + 1);
+    rows.push({ month: line.slice(0, a), balance: line.slice(a + 1, b), interest: line.slice(b + 1, c), interestToDate: line.slice(c + 1) });
+  }
+  return rows;
+}
+
 /** The schedule's rows and the totals report, each figure as the CSV form prints it. */
 export function schedule(amount, rate, months, options = {}) {
   if (options === null || typeof options !== 'object') throw new TypeError('options must be an object');
   const given = options.payment === undefined || options.payment === null ? null : argumentText(options.payment, 'payment');
-  const { answer } = call(core._qv_schedule, [...loanTexts(amount, rate, months), given]);
-  const rows = (answer.rows ?? []).map(([month, balance, interest, interestToDate]) => ({ month, balance, interest, interestToDate }));
+  const { answer, bytes } = call(core._qv_schedule, [...loanTexts(amount, rate, months), given]);
+  const rows = csvRows(bytes);
   if (answer.problem) {
     const error = problemError(answer.problem);
     // A stop in the middle of the table: the rows before it, as the screens show them.
