@@ -7,6 +7,7 @@ ASAN_BUILD ?= build-asan
 SOFT_BUILD ?= build-soft
 FUZZ_BUILD ?= build-fuzz
 ARM64_BUILD ?= build-arm64
+WEB_BUILD ?= build-web
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
@@ -15,7 +16,7 @@ PREFIX ?= /usr/local
 # directory they enter and leave: a wall of lines that tells nothing here.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: run build install test test-soft test-sanitize test-arm64 fuzz bench screenshots \
+.PHONY: run build install test test-soft test-sanitize test-arm64 web web-test web-bench fuzz bench screenshots \
         package-check package-check-arm64 format format-check clean
 
 run: build
@@ -79,6 +80,29 @@ test-arm64:
 	@cmake --build $(BUILD) -j $(JOBS) --target quorvandelite
 	@tools/compare-batch.sh $(BUILD)/app/quorvandelite "qemu-aarch64 $(ARM64_BUILD)/app/quorvandelite"
 
+# The WebAssembly build with emscripten: the npm package (WEB_BUILD/npm) and
+# the page (WEB_BUILD/site), from the same sources; then their tests.
+# Debian's node-acorn, which emscripten's optimiser needs, is in Debian's
+# node folder, where a node from elsewhere does not look by itself.
+web:
+	@tools/ensure-packages.sh web
+	@NODE_PATH=/usr/share/nodejs emcmake cmake -S web -B $(WEB_BUILD) $(CMAKE_FLAGS) >/dev/null
+	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
+	@$(MAKE) web-test
+
+# The package's and the page's tests, against the native program's output.
+web-test:
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target quorvandelite
+	@web/tests/run.sh $(WEB_BUILD) $(BUILD)/app/quorvandelite
+
+# The npm package against loanjs in node: schedule rows and loans' totals a
+# second (loanjs pinned, installed beside the web build).
+web-bench: web
+	@test -d $(WEB_BUILD)/loanjs/node_modules/loanjs || \
+	  npm install --prefix $(WEB_BUILD)/loanjs --no-audit --no-fund --silent loanjs@1.1.2 >/dev/null
+	@node web/bench/package-vs-loanjs.mjs $(realpath $(WEB_BUILD))/npm $(realpath $(WEB_BUILD))/loanjs
+
 # The libFuzzer targets, FUZZ_SECONDS each (clang).
 FUZZ_SECONDS ?= 30
 fuzz:
@@ -116,5 +140,5 @@ format:
 	@tools/format-check.sh --fix
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(SOFT_BUILD) $(FUZZ_BUILD) $(ARM64_BUILD) build-bench \
+	rm -rf $(BUILD) $(ASAN_BUILD) $(SOFT_BUILD) $(FUZZ_BUILD) $(ARM64_BUILD) $(WEB_BUILD) build-bench \
 	       build-package build-package-arm64

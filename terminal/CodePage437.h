@@ -6,11 +6,9 @@
 #include <optional>
 #include <string_view>
 
-namespace qv {
+#include "screen/CodePage437Glyphs.h"
 
-// The Unicode code point the PC showed for each code, 0-255 (1-31 and 127
-// as the PC showed them: smileys, card suits, arrows, the house).
-extern const std::array<char32_t, 256> CodePage437Glyphs;
+namespace qv {
 
 // The glyph of `code` encoded as UTF-8.
 std::string_view utf8Glyph(std::uint8_t code);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks that the Debian packages a build needs are installed; installs the
 # missing ones when run as root, otherwise prints the command and stops.
-# Usage: tools/ensure-packages.sh run|test|all|bench|arm64
+# Usage: tools/ensure-packages.sh run|test|all|bench|arm64|web
 #
 # arm64: what the cross build for arm64 and its tests under emulation need
 # (make test-arm64): Debian's cross compiler, qemu-user (called by name, so
@@ -22,6 +22,11 @@ extra_packages=(clang libclang-rt-14-dev libbenchmark-dev valgrind clang-format 
 # dpkg-dev gives dpkg-shlibdeps and dpkg-architecture.
 arm64_packages=(g++-aarch64-linux-gnu qemu-user dpkg-dev libncurses-dev:arm64 libstdc++6:arm64
                 libgtest-dev:arm64 libgmock-dev:arm64 libvterm-dev:arm64)
+# web: the WebAssembly build (make web) with Debian's emscripten, which needs
+# node-acorn for its JavaScript optimiser; node and npm run the package's
+# tests (npm comes with node from some sources: the web scripts ask for it),
+# and chromium runs the page's tests, headless.
+web_packages=(python3 emscripten node-acorn nodejs chromium)
 
 case "${1:-run}" in
   run) wanted=("${run_packages[@]}") ;;
@@ -29,7 +34,8 @@ case "${1:-run}" in
   all) wanted=("${run_packages[@]}" "${test_packages[@]}" "${extra_packages[@]}") ;;
   bench) wanted=("${run_packages[@]}" "${test_packages[@]}" "${extra_packages[@]}" "${bench_packages[@]}") ;;
   arm64) wanted=("${run_packages[@]}" "${test_packages[@]}" "${arm64_packages[@]}") ;;
-  *) echo "usage: $0 run|test|all|bench|arm64" >&2; exit 2 ;;
+  web) wanted=("${run_packages[@]}" "${web_packages[@]}") ;;
+  *) echo "usage: $0 run|test|all|bench|arm64|web" >&2; exit 2 ;;
 esac
 
 missing=()

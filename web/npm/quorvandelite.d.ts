@@ -1,0 +1,71 @@
+/** A number for the calculator: a text read by its number reader, or a number (its shortest decimal text). */
+export type LoanNumber = string | number;
+
+/** The calculator stopped (an error stop of the screens) or refused the loan. */
+export class CalculatorError extends Error {
+  /** The error stop's number (11 for a division by zero); null for a refusal. */
+  readonly errorNumber: number | null;
+  /** The error stop's location, shown after "pgm-ctr:"; null for a refusal. */
+  readonly location: number | null;
+  /** The schedule's month of the stop, 0 before the schedule; null for a refusal. */
+  readonly month: number | null;
+  /** The screen's stop text: "Error 11  at pgm-ctr: 1628"; null for a refusal. */
+  readonly stop: string | null;
+  /** Why the entry screen refused the loan, if it did. */
+  readonly refusal: 'amountBelowOne' | 'amountTooLarge' | null;
+  /** For a stop in the middle of a schedule: the payment and the rows before the stop. */
+  readonly payment?: string;
+  readonly rows?: ScheduleRow[];
+}
+
+export interface ScheduleRow {
+  month: string;
+  balance: string;
+  interest: string;
+  interestToDate: string;
+}
+
+export interface ScheduleTotals {
+  lastPayment: string;
+  totalPayments: string;
+  monthlyPayment: string;
+  totalInterest: string;
+}
+
+export interface Schedule {
+  payment: string;
+  rows: ScheduleRow[];
+  totals: ScheduleTotals;
+}
+
+export interface ScheduleOptions {
+  /** Replaces the payment, as the menu's override does. */
+  payment?: LoanNumber;
+}
+
+export interface BatchOptions {
+  /** A record per month rather than per loan (`--schedule`). */
+  schedule?: boolean;
+  /** `--format`: "csv" (the default) or "jsonl". */
+  format?: 'csv' | 'jsonl';
+  /** `--line-offset`: the input is a piece of a larger file after this many lines. */
+  lineOffset?: number;
+}
+
+export interface BatchResult {
+  /** The output, decoded as UTF-8. */
+  output: string;
+  /** The output's very bytes. */
+  bytes: Uint8Array;
+  /** How many lines have an error in their record. */
+  failedLines: number;
+}
+
+/** The monthly payment as `quorvandelite payment` prints it: "879.16". */
+export function payment(amount: LoanNumber, rate: LoanNumber, months: LoanNumber): string;
+
+/** The schedule and the totals report, each figure as `schedule --format csv` and `batch` print it. */
+export function schedule(amount: LoanNumber, rate: LoanNumber, months: LoanNumber, options?: ScheduleOptions): Schedule;
+
+/** What `quorvandelite batch` writes for this input, byte for byte. */
+export function batch(input: string | Uint8Array | ArrayBuffer, options?: BatchOptions): BatchResult;
