@@ -19,6 +19,7 @@
 #   LOANS   the loans (default 100000)
 #   REPEAT  repetitions (default 5)
 #   CORES   the core counts (default "1 4 8")
+#   FORMS   "totals", "schedule" or both (the default)
 #   WORK    the folder of the files (default BUILD/batch-sharding, removed after)
 set -euo pipefail
 
@@ -27,6 +28,7 @@ build="${BUILD:-$root/build-bench}"
 loans="${LOANS:-100000}"
 repeat="${REPEAT:-5}"
 read -r -a core_counts <<<"${CORES:-1 4 8}"
+read -r -a forms <<<"${FORMS:-totals schedule}"
 machine_cores="$(nproc)"
 
 "$root/tools/ensure-packages.sh" bench
@@ -85,7 +87,8 @@ median() {
 
 echo "Sharding batch: $loans loans of 360 months, $repeat repetitions, output to a file"
 echo "(speed-up over a single run just before, min / median; the single run's time, median)"
-for options in "" "--schedule"; do
+for form in "${forms[@]}"; do
+  options="$([ "$form" = schedule ] && echo --schedule || true)"
   # The single run's output, to compare every way's with.
   timed 1 "$(recipe single "$options" 1)"
   mv "$work/out" "$work/single.out"
