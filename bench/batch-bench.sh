@@ -1,23 +1,30 @@
 #!/usr/bin/env bash
-# The batch command against the loanjs package on the same loans, each pinned
-# to one core: `batch --schedule` rows per second and `batch` (the totals,
-# every month still computed) loans per second, with the ratio to loanjs and
-# its target; then the time and the peak resident size of both commands for
-# 10,000, 100,000 and 1,000,000 loans. A missed target prints MISS and does
-# not fail the script; only a failed build or a failed run does.
+# The batch command against the loanjs package and against the yardstick
+# (bench/batch-yardstick.cpp: the least work that writes the same records)
+# on the same loans: `batch --schedule` CSV rows per second and `batch` (the
+# totals, every month still computed) loans per second. Each repetition runs
+# ours, loanjs and the yardstick one after the other, each pinned to one
+# core with its output to /dev/null, so that the three meet the same load
+# of a shared machine; the ratios are taken within a repetition, and their
+# minimum and median are reported, with the target on the median. Then the
+# instructions a row and a month (bench/batch-instructions.sh), then the
+# time and the peak resident size of both commands for 10,000, 100,000 and
+# 1,000,000 loans. A missed target prints MISS and does not fail the
+# script; a failed build, a failed run, or a yardstick whose records differ
+# from ours by one byte does.
 # Usage: bench/batch-bench.sh [--quick]   (--quick: no 1,000,000-loan run)
 #   BUILD  build directory (default build-bench); SKIP_BUILD=1 uses it as it is
 #   CORE   the core to pin to (default the last one)
-#   LOANS  the loans of the comparison with loanjs (default 100000)
-#   REPEAT runs of each comparison, the fastest counts (default 3): other
-#          work on the machine only ever slows a run down
+#   LOANS  the loans of the comparison (default 100000)
+#   REPEAT repetitions of the comparison (default 5)
+#   INSTRUCTIONS=off  no callgrind figures
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BUILD:-$root/build-bench}"
 core="${CORE:-$(($(nproc) - 1))}"
 compared="${LOANS:-100000}"
-repeat="${REPEAT:-3}"
+repeat="${REPEAT:-5}"
 sizes=(10000 100000 1000000)
 [ "${1:-}" = "--quick" ] && sizes=(10000 100000)
 
@@ -27,9 +34,12 @@ if [ "${SKIP_BUILD:-0}" != 1 ]; then
   cmake --build "$build" -j "$(nproc)" --target quorvandelite >/dev/null
 fi
 program="$build/app/quorvandelite"
-for tool in node npm taskset /usr/bin/time; do
+for tool in node npm taskset g++ /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "batch-bench: needs $tool (Debian: apt-get install npm)" >&2; exit 1; }
 done
+# The yardstick alone, from its one file, as optimised as the program.
+yardstick="$build/batch-yardstick"
+g++ -std=c++20 -O2 -Wall -Wextra -ffp-contract=off -o "$yardstick" "$root/bench/batch-yardstick.cpp"
 
 # The loans: 360 months each, whole amounts from 1,000 to 998,999 dollars and
 # rates from 0.50 to 20.00 percent, the same every run.
@@ -50,61 +60,100 @@ if [ ! -d "$loanjs/node_modules/loanjs" ]; then
 fi
 
 # Runs a command pinned to the core with its output to /dev/null; sets
-# elapsed (seconds) and peak (KiB).
+# elapsed (seconds, to the microsecond) and peak (KiB).
 measure() {
-  local report
+  local report start
   report="$(mktemp)"
-  /usr/bin/time -f '%e %M' -o "$report" taskset -c "$core" "$@" >/dev/null 2>"$report.err" || {
+  start="$EPOCHREALTIME"
+  /usr/bin/time -f '%M' -o "$report" taskset -c "$core" "$@" >/dev/null 2>"$report.err" || {
     cat "$report.err" >&2
     rm -f "$report" "$report.err"
     exit 1
   }
-  read -r elapsed peak <"$report"
+  elapsed="$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.6f", b - a }')"
+  read -r peak <"$report"
   rm -f "$report" "$report.err"
 }
 
-# measure, `repeat` times: the shortest elapsed time and the largest peak.
-measure_best() {
-  local best="" most=0
-  for _ in $(seq "$repeat"); do
-    measure "$@"
-    if [ -z "$best" ] || awk -v a="$elapsed" -v b="$best" 'BEGIN { exit !(a < b) }'; then best="$elapsed"; fi
-    [ "$peak" -gt "$most" ] && most="$peak"
-  done
-  elapsed="$best"
-  peak="$most"
-}
-
 rate() { awk -v count="$1" -v seconds="$2" 'BEGIN { printf "%.0f", count / seconds }'; }
-ratio() { awk -v ours="$1" -v theirs="$2" 'BEGIN { printf "%.2f", ours / theirs }'; }
+ratio() { awk -v ours="$1" -v theirs="$2" 'BEGIN { printf "%.3f", ours / theirs }'; }
 verdict() { awk -v ratio="$1" -v target="$2" 'BEGIN { print (ratio >= target ? "OK" : "MISS") }'; }
 millions() { awk -v x="$1" 'BEGIN { printf "%.2f M", x / 1e6 }'; }
+# The smallest and the largest of numbers, and their median.
+smallest() { printf '%s\n' "$@" | sort -g | head -n 1; }
+largest() { printf '%s\n' "$@" | sort -g | tail -n 1; }
+median() {
+  printf '%s\n' "$@" | sort -g | awk '{ x[NR] = $1 } END {
+      printf "%.3f", NR % 2 ? x[(NR + 1) / 2] : (x[NR / 2] + x[NR / 2 + 1]) / 2 }'
+}
 
 file="$(loans_file "$compared")"
-echo "Batch against loanjs 1.1.2 (node $(node --version)), $compared loans of 360 months, core $core, best of $repeat"
+
+# The yardstick is only a yardstick while it writes our very bytes.
+if ! cmp -s <("$program" batch --schedule "$file") <("$yardstick" "$file"); then
+  echo "batch-bench: the yardstick's rows differ from batch --schedule on $file" >&2
+  exit 1
+fi
+if ! cmp -s <("$program" batch "$file") <("$yardstick" --totals "$file"); then
+  echo "batch-bench: the yardstick's totals differ from batch on $file" >&2
+  exit 1
+fi
 
 # The rows: ours from the CSV (less its header), loanjs's as it reports them.
-rows="$(("$(taskset -c "$core" "$program" batch --schedule "$file" | wc -l) - 1"))"
+rows="$(("$("$program" batch --schedule "$file" | wc -l) - 1"))"
 their_rows="$(node "$root/bench/loanjs-batch.js" "$loanjs" "$file" schedule 2>&1 >/dev/null)"
 
-measure_best "$program" batch --schedule "$file"
-ours_rows_per_s="$(rate "$rows" "$elapsed")"
-ours_schedule_s="$elapsed"
-measure_best node "$root/bench/loanjs-batch.js" "$loanjs" "$file" schedule
-their_rows_per_s="$(rate "$their_rows" "$elapsed")"
-r="$(ratio "$ours_rows_per_s" "$their_rows_per_s")"
-printf '  batch --schedule, CSV rows/s: ours %s (%s rows, %s s), loanjs %s (%s rows, %s s): %sx, target 10x: %s\n' \
-  "$(millions "$ours_rows_per_s")" "$rows" "$ours_schedule_s" "$(millions "$their_rows_per_s")" \
-  "$their_rows" "$elapsed" "$r" "$(verdict "$r" 10)"
+echo "Batch against loanjs 1.1.2 (node $(node --version)) and the yardstick, $compared loans of 360 months,"
+echo "core $core, $repeat repetitions (ours, loanjs, the yardstick in each); output identical to the yardstick's"
 
-measure_best "$program" batch "$file"
-ours_loans_per_s="$(rate "$compared" "$elapsed")"
-ours_totals_s="$elapsed"
-measure_best node "$root/bench/loanjs-batch.js" "$loanjs" "$file" totals
-their_loans_per_s="$(rate "$compared" "$elapsed")"
-r="$(ratio "$ours_loans_per_s" "$their_loans_per_s")"
-printf '  batch (totals), loans/s: ours %s (%s s), loanjs %s (%s s): %sx, target 5x: %s\n' \
-  "$ours_loans_per_s" "$ours_totals_s" "$their_loans_per_s" "$elapsed" "$r" "$(verdict "$r" 5)"
+schedule_ours=() schedule_theirs=() schedule_yard=() schedule_vs_theirs=() schedule_vs_yard=()
+totals_ours=() totals_theirs=() totals_yard=() totals_vs_theirs=() totals_vs_yard=()
+for _ in $(seq "$repeat"); do
+  measure "$program" batch --schedule "$file"
+  ours="$(rate "$rows" "$elapsed")"
+  measure node "$root/bench/loanjs-batch.js" "$loanjs" "$file" schedule
+  theirs="$(rate "$their_rows" "$elapsed")"
+  measure "$yardstick" "$file"
+  yard="$(rate "$rows" "$elapsed")"
+  schedule_ours+=("$ours") schedule_theirs+=("$theirs") schedule_yard+=("$yard")
+  schedule_vs_theirs+=("$(ratio "$ours" "$theirs")") schedule_vs_yard+=("$(ratio "$ours" "$yard")")
+
+  measure "$program" batch "$file"
+  ours="$(rate "$compared" "$elapsed")"
+  measure node "$root/bench/loanjs-batch.js" "$loanjs" "$file" totals
+  theirs="$(rate "$compared" "$elapsed")"
+  measure "$yardstick" --totals "$file"
+  yard="$(rate "$compared" "$elapsed")"
+  totals_ours+=("$ours") totals_theirs+=("$theirs") totals_yard+=("$yard")
+  totals_vs_theirs+=("$(ratio "$ours" "$theirs")") totals_vs_yard+=("$(ratio "$ours" "$yard")")
+done
+
+# "min / median" of ratios, and the verdict on the median.
+ratios() {
+  local target="$1"
+  shift
+  local m
+  m="$(median "$@")"
+  if [ "$target" = - ]; then
+    printf '%.2f / %.2f' "$(smallest "$@")" "$m"
+  else
+    printf '%.2f / %.2f (target %s: %s)' "$(smallest "$@")" "$m" "$target" "$(verdict "$m" "$target")"
+  fi
+}
+printf '  batch --schedule, CSV rows/s (fastest run): ours %s, loanjs %s (%s rows), yardstick %s (%s rows)\n' \
+  "$(millions "$(largest "${schedule_ours[@]}")")" "$(millions "$(largest "${schedule_theirs[@]}")")" \
+  "$their_rows" "$(millions "$(largest "${schedule_yard[@]}")")" "$rows"
+printf '    ours / loanjs, min / median: %s\n' "$(ratios 25 "${schedule_vs_theirs[@]}")"
+printf '    ours / yardstick, min / median: %s\n' "$(ratios 0.5 "${schedule_vs_yard[@]}")"
+printf '  batch (totals), loans/s (fastest run): ours %s, loanjs %s, yardstick %s\n' \
+  "$(largest "${totals_ours[@]}")" "$(largest "${totals_theirs[@]}")" "$(largest "${totals_yard[@]}")"
+printf '    ours / loanjs, min / median: %s\n' "$(ratios 10 "${totals_vs_theirs[@]}")"
+printf '    ours / yardstick, min / median: %s\n' "$(ratios - "${totals_vs_yard[@]}")"
+
+if [ "${INSTRUCTIONS:-on}" != off ]; then
+  echo
+  BUILD="$build" SKIP_BUILD=1 "$root/bench/batch-instructions.sh"
+fi
 
 echo
 echo "Growth: time and peak resident size (target: linear time, under 16 MiB at every size)"

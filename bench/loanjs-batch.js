@@ -1,5 +1,6 @@
 // The comparison for batch-bench.sh: the loanjs package computing the same
-// loans, writing CSV to standard output in large chunks.
+// loans, writing CSV to standard output in large chunks, every figure to the
+// cent (toFixed(2)), as ours are written.
 //   node loanjs-batch.js LOANJS_DIR LOANS_FILE schedule|totals
 // schedule: one line a month (line,month,remain,interest,interestSum);
 // totals: one line a loan (line,amount,rate,months,installment,sum,interestSum).
@@ -34,11 +35,12 @@ for (let i = 0; i < lines.length; ++i) {
     const installments = loan.installments;
     for (let m = 0; m < installments.length; ++m) {
       const inst = installments[m];
-      emit(`${line},${m + 1},${inst.remain},${inst.interest},${inst.interestSum}\n`);
+      emit(`${line},${m + 1},${inst.remain.toFixed(2)},${inst.interest.toFixed(2)},${inst.interestSum.toFixed(2)}\n`);
     }
     rows += installments.length;
   } else {
-    emit(`${line},${amount},${rate},${months},${loan.installments[0].installment},${loan.sum},${loan.interestSum}\n`);
+    const installment = loan.installments[0].installment;
+    emit(`${line},${amount},${rate},${months},${installment.toFixed(2)},${loan.sum.toFixed(2)},${loan.interestSum.toFixed(2)}\n`);
     rows += 1;
   }
 }
