@@ -184,7 +184,9 @@ TEST(FigureForms, RowsInCentsGiveThePlainFormsOfTheirTexts) {
   long taken = 0;
   long refused = 0;
   MaskState mask;
-  for (int i = 0; i < 2000000; ++i) {
+  // Fewer under the sanitizers, which look for memory errors, not cases.
+  constexpr int Rows = QUORVANDELITE_SANITIZED ? 200000 : 2000000;
+  for (int i = 0; i < Rows; ++i) {
     CalculatorState state;
     state.month = static_cast<std::int16_t>(1 + random() % 32767);
     state.balanceCents = cents();
@@ -215,8 +217,8 @@ TEST(FigureForms, RowsInCentsGiveThePlainFormsOfTheirTexts) {
     ASSERT_EQ(std::string_view(month, static_cast<std::size_t>(monthEnd - month)),
               plainNumber(texts.month.view()));
   }
-  EXPECT_GT(taken, 2000000);
-  EXPECT_GT(refused, 1000000);
+  EXPECT_GT(taken, Rows);
+  EXPECT_GT(refused, Rows / 2);
   // The months' digits up to the writer's limit.
   for (std::uint32_t whole : {0u, 9u, 10u, 99u, 100u, 9999u, 10000u, 99999999u, 10000000u}) {
     char digits[32];
