@@ -75,11 +75,10 @@ struct Coverage {
 
 bool isSmallWholeCents(double x) { return std::fabs(x) < 0x1p51 && std::floor(x) == x; }
 
-// Runs the loan's schedule twice in step, with and without the shortcut;
-// the run-time error that ended it, if any.
-std::optional<RuntimeError> expectSameSchedule(const TypedLoan& loan, Coverage& coverage) {
-  Step fast;
-  run(fast, [&](CalculatorState& st, ArithmeticFaults& faults) {
+// The loan entered as the entry screen and the menu do it (an amount the
+// screen would ask for again stops it here).
+void enterLoan(Step& step, const TypedLoan& loan) {
+  run(step, [&](CalculatorState& st, ArithmeticFaults& faults) {
     if (enterAmount(st, faults, loan.amount) != AmountVerdict::Accepted)
       raiseRuntimeError(ErrorNumber::IllegalFunctionCall, 1);
     enterRate(st, faults, loan.rate);
@@ -92,6 +91,13 @@ std::optional<RuntimeError> expectSameSchedule(const TypedLoan& loan, Coverage& 
       savePayment(st, faults);
     }
   });
+}
+
+// Runs the loan's schedule twice in step, with and without the shortcut;
+// the run-time error that ended it, if any.
+std::optional<RuntimeError> expectSameSchedule(const TypedLoan& loan, Coverage& coverage) {
+  Step fast;
+  enterLoan(fast, loan);
   if (fast.error) return fast.error;  // the entry's own tests cover what stops there
   bool anyMonth = false;
   run(fast,
@@ -195,21 +201,10 @@ TEST(WholeCentsShortcut, ShownValuesOfRandomWholeCents) {
 // the entry stops.
 std::optional<Step> startedSchedule(const TypedLoan& loan) {
   Step step;
+  enterLoan(step, loan);
   bool anyMonth = false;
-  run(step, [&](CalculatorState& st, ArithmeticFaults& faults) {
-    if (enterAmount(st, faults, loan.amount) != AmountVerdict::Accepted)
-      raiseRuntimeError(ErrorNumber::IllegalFunctionCall, 1);
-    enterRate(st, faults, loan.rate);
-    enterMonths(st, faults, loan.months);
-    deriveMonthlyRate(st, faults);
-    computePayment(st, faults);
-    savePayment(st, faults);
-    if (loan.payment) {
-      storePaymentOverride(st, faults, *loan.payment);
-      savePayment(st, faults);
-    }
-    anyMonth = startSchedule(st, faults);
-  });
+  run(step,
+      [&](CalculatorState& st, ArithmeticFaults& faults) { anyMonth = startSchedule(st, faults); });
   if (step.error || !anyMonth) return std::nullopt;
   return step;
 }
