@@ -118,6 +118,23 @@ bool writeAll(const char* path, const char* bytes, std::size_t size) {
   return ::close(fd) == 0 && ok;
 }
 
+// The arguments' loan entered; false, with {"problem": ...} as the result,
+// when they are wrong or the entry refuses or stops it.
+bool enterLoan(Result* result, qv::LoanFigures& loan, const char* amount, const char* rate,
+               const char* months, const char* payment) {
+  json problem;
+  const auto typed = readLoan(amount, rate, months, payment, problem);
+  if (!typed) {
+    result->json = jsonText({{"problem", problem}});
+    return false;
+  }
+  if (loan.enter(*typed) != qv::LoanOutcome::Figures) {
+    result->json = jsonText({{"problem", loanProblem(loan)}});
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" {
@@ -134,17 +151,8 @@ std::size_t qv_result_size(const Result* result, int which) {
 
 // {"payment": text} or {"problem": ...}.
 void qv_payment(Result* result, const char* amount, const char* rate, const char* months) {
-  json problem;
-  const auto typed = readLoan(amount, rate, months, nullptr, problem);
-  if (!typed) {
-    result->json = jsonText({{"problem", problem}});
-    return;
-  }
   qv::LoanFigures loan;
-  if (loan.enter(*typed) != qv::LoanOutcome::Figures) {
-    result->json = jsonText({{"problem", loanProblem(loan)}});
-    return;
-  }
+  if (!enterLoan(result, loan, amount, rate, months, nullptr)) return;
   result->json =
       jsonText({{"payment", std::string(qv::plainNumber(loan.summary().payment.view()))}});
 }
@@ -154,17 +162,8 @@ void qv_payment(Result* result, const char* amount, const char* rate, const char
 // stop included. `payment` may be null.
 void qv_schedule(Result* result, const char* amount, const char* rate, const char* months,
                  const char* payment) {
-  json problem;
-  const auto typed = readLoan(amount, rate, months, payment, problem);
-  if (!typed) {
-    result->json = jsonText({{"problem", problem}});
-    return;
-  }
   qv::LoanFigures loan;
-  if (loan.enter(*typed) != qv::LoanOutcome::Figures) {
-    result->json = jsonText({{"problem", loanProblem(loan)}});
-    return;
-  }
+  if (!enterLoan(result, loan, amount, rate, months, payment)) return;
   constexpr const char* RowsPath = "/tmp/schedule-rows";
   const int rows = ::open(RowsPath, O_WRONLY | O_CREAT | O_TRUNC, 0600);
   {
