@@ -53,8 +53,13 @@ std::unique_ptr<BatchRecords> recordsFor(const BatchOptions& options) {
 }  // namespace
 
 ExitStatus runBatchCommand(const BatchOptions& options, const CommandStreams& streams) {
+  return runBatch(options, streams).status;
+}
+
+BatchOutcome runBatch(const BatchOptions& options, const CommandStreams& streams) {
   const InputFile input(options, streams);
-  if (input.fd() < 0) return reportSystemError(streams, "cannot open " + inputName(options), errno);
+  if (input.fd() < 0)
+    return {reportSystemError(streams, "cannot open " + inputName(options), errno), 0};
 
   LineSource lines(input.fd());
   OutputBuffer out(streams.output);
@@ -74,7 +79,8 @@ ExitStatus runBatchCommand(const BatchOptions& options, const CommandStreams& st
     const LineStatus status = lines.next(line);
     if (status == LineStatus::ReadError) {
       if (!headerPending) out.flush();
-      return reportSystemError(streams, "cannot read " + inputName(options), lines.error());
+      return {reportSystemError(streams, "cannot read " + inputName(options), lines.error()),
+              failedLines};
     }
     if (headerPending) {
       records->header(out);
@@ -114,13 +120,13 @@ ExitStatus runBatchCommand(const BatchOptions& options, const CommandStreams& st
   }
 
   if (finishOutput(out, streams, ExitStatus::Written) != ExitStatus::Written)
-    return ExitStatus::Failed;
+    return {ExitStatus::Failed, failedLines};
   if (failedLines > 0) {
     reportMessage(streams, std::to_string(failedLines) + (failedLines == 1 ? " line" : " lines") +
                                " failed; the records say why");
-    return ExitStatus::Failed;
+    return {ExitStatus::Failed, failedLines};
   }
-  return ExitStatus::Written;
+  return {ExitStatus::Written, 0};
 }
 
 }  // namespace qv

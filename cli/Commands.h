@@ -36,4 +36,12 @@ ExitStatus runScheduleCommand(const LoanArguments& loan, ScheduleFormat format,
                               const CommandStreams& streams);
 ExitStatus runBatchCommand(const BatchOptions& options, const CommandStreams& streams);
 
+// The batch command's status and the count of its lines that failed, for a
+// caller that wants the count as a number rather than from the message.
+struct BatchOutcome {
+  ExitStatus status = ExitStatus::Written;
+  std::int64_t failedLines = 0;
+};
+BatchOutcome runBatch(const BatchOptions& options, const CommandStreams& streams);
+
 }  // namespace qv

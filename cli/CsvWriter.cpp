@@ -90,37 +90,53 @@ class CsvScheduleRecords final : public CsvBatchRecords<ScheduleRowView, RowFiel
   }
 };
 
-// The most a row's fields take: four figures and their commas.
-constexpr std::size_t RowRoom = RowFields.size() * (FigureText::Capacity + 1);
+}  // namespace
 
-// "month,balance,interest,interest_to_date" of a row at `at`, which has
-// RowRoom characters; returns the end.
-char* writeRowFields(char* at, const ScheduleRowFigures& row) {
+namespace {
+
+// The row's fields; with NoteEnds, where each ends too (at its comma, and
+// the last at the row's end).
+template <bool NoteEnds>
+char* writeRowFields(char* at, const ScheduleRowFigures& row, CsvFieldEnds* ends) {
+  constexpr std::size_t Fields = RowFields.size();
   if (row.inCents) {
     at = writePlainWhole(at, static_cast<std::uint32_t>(row.month));
-    for (const std::uint64_t cents : row.cents) {
+    for (std::size_t i = 0; i + 1 < Fields; ++i) {
+      if constexpr (NoteEnds) (*ends)[i] = at;
       *at++ = ',';
-      at = writePlainCents(at, cents);
+      at = writePlainCents(at, row.cents[i]);
     }
-    return at;
+  } else {
+    for (std::size_t i = 0; i < Fields; ++i) {
+      if (i > 0) {
+        if constexpr (NoteEnds) (*ends)[i - 1] = at;
+        *at++ = ',';
+      }
+      const std::string_view text = RowFields[i].figure(row.texts)->view();
+      at = RowFields[i].form == FigureForm::Free ? writePlainNumber(at, text)
+                                                 : writePlainMasked(at, text);
+    }
   }
-  for (std::size_t i = 0; i < RowFields.size(); ++i) {
-    if (i > 0) *at++ = ',';
-    const std::string_view text = RowFields[i].figure(row.texts)->view();
-    at = RowFields[i].form == FigureForm::Free ? writePlainNumber(at, text)
-                                               : writePlainMasked(at, text);
-  }
+  if constexpr (NoteEnds) (*ends)[Fields - 1] = at;
   return at;
 }
 
 }  // namespace
+
+char* writeCsvRowFields(char* at, const ScheduleRowFigures& row) {
+  return writeRowFields<false>(at, row, nullptr);
+}
+
+char* writeCsvRowFields(char* at, const ScheduleRowFigures& row, CsvFieldEnds& ends) {
+  return writeRowFields<true>(at, row, &ends);
+}
 
 void writeCsvSchedule(OutputBuffer& out, LoanFigures& loan) {
   appendNames(out.record(), RowFields);
   out.record().push_back('\n');
   ScheduleRowFigures row;
   while (loan.nextRow(row)) {
-    char* const end = writeRowFields(out.room(RowRoom + 1), row);
+    char* const end = writeCsvRowFields(out.room(CsvRowRoom + 1), row);
     *end = '\n';
     out.commit(end + 1);
   }
@@ -147,11 +163,11 @@ CsvRowRecords::CsvRowRecords(std::int64_t line) {
 
 void CsvRowRecords::append(OutputBuffer& out, const ScheduleRowFigures& row) const {
   // The prefix, the fields, the empty error field and the line end.
-  constexpr std::size_t MostRoom = PrefixCapacity + RowRoom + 2;
+  constexpr std::size_t MostRoom = PrefixCapacity + CsvRowRoom + 2;
   static_assert(MostRoom <= OutputBuffer::MaxRoom);
   char* const record = out.room(MostRoom);
   std::memcpy(record, prefix_.data(), PrefixCapacity);
-  char* at = writeRowFields(record + prefixSize_, row);
+  char* at = writeCsvRowFields(record + prefixSize_, row);
   *at++ = ',';
   *at++ = '\n';
   out.commit(at);

@@ -7,12 +7,23 @@
 
 #include "cli/LoanFigures.h"
 #include "cli/OutputBuffer.h"
+#include "cli/RecordFields.h"
 
 namespace qv {
 
 // The table of one loan: "month,balance,interest,interest_to_date" and a
 // record per month.
 void writeCsvSchedule(OutputBuffer& out, LoanFigures& loan);
+
+// The most a row's fields take: four figures and their commas.
+constexpr std::size_t CsvRowRoom = RowFields.size() * (FigureText::Capacity + 1);
+
+// "month,balance,interest,interest_to_date" of a row at `at`, which has
+// CsvRowRoom characters; returns the end. The second form also notes where
+// each field ends, for a reader that cuts the row without searching it.
+using CsvFieldEnds = std::array<char*, RowFields.size()>;
+char* writeCsvRowFields(char* at, const ScheduleRowFigures& row);
+char* writeCsvRowFields(char* at, const ScheduleRowFigures& row, CsvFieldEnds& ends);
 
 // A field as it is, or in double quotes (quotes doubled) when it holds a
 // comma, a quote or a line end.

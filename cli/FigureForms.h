@@ -66,10 +66,10 @@ inline bool plainCentsOf(double cents, std::uint64_t& whole) {
   constexpr double RoundingShift = 6755399441055744.0;
   const double nearest = (cents + RoundingShift) - RoundingShift;
   if (!(std::fabs(cents - nearest) <= 0x1p-11)) return false;
+  // Below 10^10 the signed conversion is exact, and one instruction.
+  whole = static_cast<std::uint64_t>(static_cast<std::int64_t>(nearest));
   // Less than a cent above 0 is left to the mask, which decides its sign.
-  if (nearest == 0 && cents != 0) return false;
-  whole = static_cast<std::uint64_t>(nearest);
-  return true;
+  return whole != 0 || std::bit_cast<std::uint64_t>(cents) == 0;
 }
 
 inline char* writePlainWhole(char* out, std::uint32_t whole) {

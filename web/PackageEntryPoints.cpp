@@ -1,16 +1,22 @@
 // The npm package's entry points: thin C functions over the command line's
-// own units (the number fields' reader, LoanFigures, the record fields and
-// the batch command), so that JavaScript gets the very texts the command
-// line prints. Results go back in a Result that the caller makes and frees:
-// a JSON text of the figures or of the problem, and for a batch its output
-// bytes.
+// own units (the number fields' reader, LoanFigures, the CSV form's row
+// writer, the record fields and the batch command), so that JavaScript gets
+// the very texts the command line prints. Results go back in a Result that
+// the caller makes once and hands to every call: the figures' texts in one
+// run of characters with the end of each, or a JSON text of the problem, or
+// a batch's output bytes and status.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "cli/CommandOutput.h"
 #include "cli/Commands.h"
@@ -19,7 +25,6 @@
 #include "cli/LoanFigures.h"
 #include "cli/LoanMessages.h"
 #include "cli/NumberField.h"
-#include "cli/OutputBuffer.h"
 #include "cli/RecordFields.h"
 #include "screen/ErrorStop.h"
 
@@ -28,43 +33,74 @@ namespace {
 using nlohmann::json;
 
 struct Result {
+  // The figures' texts one after another, each followed by a line end; or
+  // the batch's output bytes.
+  std::string texts;
+  // Where each text ends in `texts`: JavaScript cuts them out with no
+  // search of its own, which would cost it more than the figures cost here.
+  std::vector<std::int32_t> ends;
+  // The problem, when there is one; the batch's status.
   std::string json;
-  std::string output;  // the batch's output bytes
+  // The loan of the last call, kept for the next: entering a loan anew
+  // costs less than making the engine.
+  qv::LoanFigures loan;
+
+  void clear() {
+    texts.clear();
+    ends.clear();
+    json.clear();
+  }
+  void addText(std::string_view text) {
+    texts.append(text);
+    ends.push_back(static_cast<std::int32_t>(texts.size()));
+    texts.push_back('\n');
+  }
 };
+
+// What an entry point hands back: the figures' texts, or a problem's JSON.
+enum class Answer : int { Figures = 0, Problem = 1 };
 
 std::string jsonText(const json& value) {
   // A message may quote bytes of the input that are not UTF-8.
   return value.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-// The argument read as the command line reads it; its problem otherwise.
-std::optional<qv::Extended> readArgument(const char* text, const char* name, json& problem) {
-  const std::string given(text);
-  const qv::FieldReading reading = qv::readNumberField(given);
-  if (reading.ok()) return reading.value;
-  problem = {{"argument", name},
-             {"message", std::string(name) + " " + qv::describeFieldProblem(given, reading)}};
+// An argument that the number reader refused.
+struct ArgumentProblem {
+  const char* name;
+  std::string_view given;
+  qv::FieldReading reading;
+};
+
+// The arguments read as the command line reads them into `loan`; the first
+// refused one otherwise. Nothing here allocates or needs a destructor, so
+// emscripten's exceptions cost the calls nothing.
+std::optional<ArgumentProblem> readLoan(const char* amount, const char* rate, const char* months,
+                                        const char* payment, qv::TypedLoan& loan) {
+  const std::array<std::pair<const char*, const char*>, 4> arguments = {
+      {{amount, "amount"}, {rate, "rate"}, {months, "months"}, {payment, "payment"}}};
+  std::array<qv::Extended, 4> values{};
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const auto [text, name] = arguments[i];
+    if (text == nullptr) continue;
+    const qv::FieldReading reading = qv::readNumberField(text);
+    if (!reading.ok()) return ArgumentProblem{name, text, reading};
+    values[i] = reading.value;
+  }
+  loan.amount = values[0];
+  loan.rate = values[1];
+  loan.months = values[2];
+  if (payment != nullptr)
+    loan.payment = values[3];
+  else
+    loan.payment.reset();
   return std::nullopt;
 }
 
-std::optional<qv::TypedLoan> readLoan(const char* amount, const char* rate, const char* months,
-                                      const char* payment, json& problem) {
-  qv::TypedLoan loan;
-  const auto a = readArgument(amount, "amount", problem);
-  if (!a) return std::nullopt;
-  const auto r = readArgument(rate, "rate", problem);
-  if (!r) return std::nullopt;
-  const auto m = readArgument(months, "months", problem);
-  if (!m) return std::nullopt;
-  loan.amount = *a;
-  loan.rate = *r;
-  loan.months = *m;
-  if (payment != nullptr) {
-    const auto p = readArgument(payment, "payment", problem);
-    if (!p) return std::nullopt;
-    loan.payment = *p;
-  }
-  return loan;
+json argumentProblem(const ArgumentProblem& problem) {
+  return {{"argument", problem.name},
+          {"message", std::string(problem.name) + " " +
+                          qv::describeFieldProblem(problem.given, problem.reading)}};
 }
 
 // Why the loan has no (more) figures: the stop with its number and
@@ -120,19 +156,46 @@ bool writeAll(const char* path, const char* bytes, std::size_t size) {
 
 // The arguments' loan entered; false, with {"problem": ...} as the result,
 // when they are wrong or the entry refuses or stops it.
-bool enterLoan(Result* result, qv::LoanFigures& loan, const char* amount, const char* rate,
-               const char* months, const char* payment) {
-  json problem;
-  const auto typed = readLoan(amount, rate, months, payment, problem);
-  if (!typed) {
-    result->json = jsonText({{"problem", problem}});
+bool enterLoan(Result* result, const char* amount, const char* rate, const char* months,
+               const char* payment) {
+  qv::TypedLoan typed;
+  if (const auto problem = readLoan(amount, rate, months, payment, typed)) {
+    result->json = jsonText({{"problem", argumentProblem(*problem)}});
     return false;
   }
-  if (loan.enter(*typed) != qv::LoanOutcome::Figures) {
-    result->json = jsonText({{"problem", loanProblem(loan)}});
+  if (result->loan.enter(typed) != qv::LoanOutcome::Figures) {
+    result->json = jsonText({{"problem", loanProblem(result->loan)}});
     return false;
   }
   return true;
+}
+
+// The rows as the CSV form writes them, a line each, and where each field
+// ends. Both grow by doubling and are written in place: a row costs no call
+// but the writer's. Kept out of its caller, whose destructors would make
+// every call here one that catches exceptions, and so one by way of
+// JavaScript (emscripten's exceptions).
+[[gnu::noinline]] void writeRows(qv::LoanFigures& loan, std::string& rows,
+                                 std::vector<std::int32_t>& ends) {
+  constexpr std::size_t LineRoom = qv::CsvRowRoom + 1;
+  std::size_t written = rows.size();
+  std::size_t noted = ends.size();
+  qv::ScheduleRowFigures row;
+  qv::CsvFieldEnds fieldEnds;
+  while (loan.nextRow(row)) {
+    if (rows.size() < written + LineRoom)
+      rows.resize(std::max(2 * rows.size(), written + LineRoom));
+    if (ends.size() < noted + fieldEnds.size())
+      ends.resize(std::max(2 * ends.size(), noted + fieldEnds.size()));
+    char* const start = rows.data();
+    char* const end = qv::writeCsvRowFields(start + written, row, fieldEnds);
+    *end = '\n';
+    for (const char* fieldEnd : fieldEnds)
+      ends[noted++] = static_cast<std::int32_t>(fieldEnd - start);
+    written = static_cast<std::size_t>(end + 1 - start);
+  }
+  rows.resize(written);
+  ends.resize(noted);
 }
 
 }  // namespace
@@ -141,57 +204,52 @@ extern "C" {
 
 Result* qv_result_new() { return new Result; }
 void qv_result_free(Result* result) { delete result; }
-// 0: the JSON text; 1: the batch's output.
-const char* qv_result_data(const Result* result, int which) {
-  return which == 0 ? result->json.data() : result->output.data();
+// 0: the texts; 1: the ends (a count of 32-bit numbers); 2: the JSON text.
+const void* qv_result_data(const Result* result, int which) {
+  if (which == 1) return result->ends.data();
+  return which == 0 ? result->texts.data() : result->json.data();
 }
 std::size_t qv_result_size(const Result* result, int which) {
-  return which == 0 ? result->json.size() : result->output.size();
+  if (which == 1) return result->ends.size();
+  return which == 0 ? result->texts.size() : result->json.size();
 }
 
-// {"payment": text} or {"problem": ...}.
-void qv_payment(Result* result, const char* amount, const char* rate, const char* months) {
-  qv::LoanFigures loan;
-  if (!enterLoan(result, loan, amount, rate, months, nullptr)) return;
-  result->json =
-      jsonText({{"payment", std::string(qv::plainNumber(loan.summary().payment.view()))}});
+// The payment's text, or {"problem": ...}.
+Answer qv_payment(Result* result, const char* amount, const char* rate, const char* months) {
+  result->clear();
+  if (!enterLoan(result, amount, rate, months, nullptr)) return Answer::Problem;
+  result->addText(qv::plainNumber(result->loan.summary().payment.view()));
+  return Answer::Figures;
 }
 
-// {"payment", "totals": {...}} or {"problem": ...}, and the rows as the CSV
-// form writes them (its header line first) in the output, the rows before a
-// stop included. `payment` may be null.
-void qv_schedule(Result* result, const char* amount, const char* rate, const char* months,
-                 const char* payment) {
-  qv::LoanFigures loan;
-  if (!enterLoan(result, loan, amount, rate, months, payment)) return;
-  constexpr const char* RowsPath = "/tmp/schedule-rows";
-  const int rows = ::open(RowsPath, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  {
-    qv::OutputBuffer out(rows);
-    qv::writeCsvSchedule(out, loan);
-    out.flush();
-  }
-  ::close(rows);
-  result->output = readAll(RowsPath);
-  ::unlink(RowsPath);
-  json answer = {{"payment", std::string(qv::plainNumber(loan.summary().payment.view()))}};
+// The rows as the CSV form writes them, four texts each, then the payment
+// and the totals' four texts; or {"problem": ..., "payment"} with the rows
+// before a stop in the middle of the table. `payment` may be null.
+Answer qv_schedule(Result* result, const char* amount, const char* rate, const char* months,
+                   const char* payment) {
+  result->clear();
+  if (!enterLoan(result, amount, rate, months, payment)) return Answer::Problem;
+  qv::LoanFigures& loan = result->loan;
+  writeRows(loan, result->texts, result->ends);
+  const std::string_view paymentText = qv::plainNumber(loan.summary().payment.view());
   if (loan.outcome() != qv::LoanOutcome::Figures) {
-    answer["problem"] = loanProblem(loan);
-  } else {
-    const qv::LoanTotals totals = loan.totals();
-    json fields = json::object();
-    for (const auto& field : qv::TotalsFields)
-      fields[std::string(field.name)] = plainFigure(field.form, *field.figure(totals));
-    answer["totals"] = std::move(fields);
+    result->json =
+        jsonText({{"problem", loanProblem(loan)}, {"payment", std::string(paymentText)}});
+    return Answer::Problem;
   }
-  result->json = jsonText(answer);
+  result->addText(paymentText);
+  const qv::LoanTotals totals = loan.totals();
+  for (const auto& field : qv::TotalsFields)
+    result->addText(plainFigure(field.form, *field.figure(totals)));
+  return Answer::Figures;
 }
 
 // The batch command on the input bytes, through files of the in-memory file
-// system: {"status", "errors": what it wrote to standard error}, and its
-// output bytes. `format`: 0 CSV, 1 JSON lines.
+// system: its output bytes as the texts, and {"status", "failedLines",
+// "errors": what it wrote to standard error}. `format`: 0 CSV, 1 JSON lines.
 void qv_batch(Result* result, const char* input, std::size_t size, int schedule, int format,
               double lineOffset) {
+  result->clear();
   constexpr const char* InputPath = "/tmp/batch-input";
   constexpr const char* OutputPath = "/tmp/batch-output";
   constexpr const char* ErrorPath = "/tmp/batch-errors";
@@ -206,12 +264,13 @@ void qv_batch(Result* result, const char* input, std::size_t size, int schedule,
   options.lineOffset = static_cast<std::int64_t>(lineOffset);
   const int output = ::open(OutputPath, O_WRONLY | O_CREAT | O_TRUNC, 0600);
   const int errors = ::open(ErrorPath, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  const qv::ExitStatus status =
-      qv::runBatchCommand(options, qv::CommandStreams{-1, output, errors});
+  const qv::BatchOutcome outcome = qv::runBatch(options, qv::CommandStreams{-1, output, errors});
   ::close(output);
   ::close(errors);
-  result->output = readAll(OutputPath);
-  result->json = jsonText({{"status", static_cast<int>(status)}, {"errors", readAll(ErrorPath)}});
+  result->texts = readAll(OutputPath);
+  result->json = jsonText({{"status", static_cast<int>(outcome.status)},
+                           {"failedLines", outcome.failedLines},
+                           {"errors", readAll(ErrorPath)}});
   ::unlink(InputPath);
   ::unlink(OutputPath);
   ::unlink(ErrorPath);

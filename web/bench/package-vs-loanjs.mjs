@@ -28,7 +28,7 @@ function best(runs, work) {
   return { seconds: fastest, count: result };
 }
 
-const runs = 5;
+const runs = Number(process.env.RUNS ?? 5);
 const ourRows = best(runs, () => loans.reduce((n, l) => n + schedule(l.amount, l.rate, 360).rows.length, 0));
 const theirRows = best(runs, () => loans.reduce((n, l) => n + new Loan(l.amount, 360, Number(l.rate)).installments.length, 0));
 const ourTotals = best(runs, () => (batch(input).failedLines === 0 ? loans.length : 0));

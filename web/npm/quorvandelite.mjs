@@ -51,27 +51,68 @@ function argumentText(value, name) {
   return text;
 }
 
-// Calls an entry point with the texts as C strings (null stays null), and
-// gives its result's JSON and output bytes.
-function call(entry, texts, ...numbers) {
-  const pointers = texts.map((text) => {
-    if (text === null) return 0;
-    const size = core.lengthBytesUTF8(text) + 1;
-    const pointer = core._malloc(size);
-    core.stringToUTF8(text, pointer, size);
-    return pointer;
-  });
-  const result = core._qv_result_new();
-  try {
-    entry(result, ...pointers, ...numbers);
-    return {
-      answer: JSON.parse(core.UTF8ToString(core._qv_result_data(result, 0), core._qv_result_size(result, 0))),
-      bytes: core.HEAPU8.slice(core._qv_result_data(result, 1), core._qv_result_data(result, 1) + core._qv_result_size(result, 1)),
-    };
-  } finally {
-    core._qv_result_free(result);
-    for (const pointer of pointers) if (pointer !== 0) core._free(pointer);
+const encoder = new TextEncoder();
+const decoder = new TextDecoder();
+
+// One result for every call (JavaScript never runs two at once), and one
+// buffer for the arguments' texts, grown when a call needs more.
+const result = core._qv_result_new();
+let argumentsAt = 0;
+let argumentsRoom = 0;
+
+// The texts as C strings in the arguments' buffer: their addresses, 0 for a
+// null.
+function cStrings(texts) {
+  let room = 0;
+  for (const text of texts) if (text !== null) room += 3 * text.length + 1;
+  if (room > argumentsRoom) {
+    if (argumentsAt !== 0) core._free(argumentsAt);
+    argumentsRoom = Math.max(room, 256);
+    argumentsAt = core._malloc(argumentsRoom);
   }
+  const addresses = [];
+  let at = argumentsAt;
+  for (const text of texts) {
+    if (text === null) {
+      addresses.push(0);
+      continue;
+    }
+    const { written } = encoder.encodeInto(text, core.HEAPU8.subarray(at, argumentsAt + argumentsRoom));
+    core.HEAPU8[at + written] = 0;
+    addresses.push(at);
+    at += written + 1;
+  }
+  return addresses;
+}
+
+// What the last call left in the result.
+const resultBytes = (which) => core.HEAPU8.subarray(core._qv_result_data(result, which),
+  core._qv_result_data(result, which) + core._qv_result_size(result, which));
+const resultProblem = () => JSON.parse(decoder.decode(resultBytes(2)));
+const resultTexts = () => decoder.decode(resultBytes(0));
+const resultEnds = () => new Int32Array(core.HEAPU8.buffer, core._qv_result_data(result, 1), core._qv_result_size(result, 1));
+
+const Figures = 0;
+
+// The rows' texts, a line of four plain numbers each, cut where the entry
+// point says their fields end (the texts are ASCII, so a byte's place is a
+// character's); `count` rows from the first.
+function scheduleRows(text, ends, count) {
+  const rows = new Array(count);
+  for (let i = 0, k = 0, start = 0; i < count; i++, k += 4) {
+    const month = ends[k];
+    const balance = ends[k + 1];
+    const interest = ends[k + 2];
+    const end = ends[k + 3];
+    rows[i] = {
+      month: text.substring(start, month),
+      balance: text.substring(month + 1, balance),
+      interest: text.substring(balance + 1, interest),
+      interestToDate: text.substring(interest + 1, end),
+    };
+    start = end + 1;
+  }
+  return rows;
 }
 
 function problemError(problem) {
@@ -89,53 +130,36 @@ function loanTexts(amount, rate, months) {
 
 /** The monthly payment as `quorvandelite payment` prints it. */
 export function payment(amount, rate, months) {
-  const { answer } = call(core._qv_payment, loanTexts(amount, rate, months));
-  if (answer.problem) throw problemError(answer.problem);
-  return answer.payment;
-}
-
-// The rows of the CSV form's table (month,balance,interest,interest_to_date
-// after its header line): plain numbers, never quoted.
-function csvRows(bytes) {
-  const rows = [];
-  if (bytes.length === 0) return rows;
-  const lines = new TextDecoder().decode(bytes).split('\n');
-  for (let i = 1; i < lines.length; i++) {
-    const line = lines[i];
-    if (line === '') continue;
-    const a = line.indexOf(',');
-    const b = line.indexOf(',', a + 1);
-    const c = line.indexOf(',', b + 1);
-    rows.push({ month: line.slice(0, a), balance: line.slice(a + 1, b), interest: line.slice(b + 1, c), interestToDate: line.slice(c + 1) });
-  }
-  return rows;
+  const [a, r, m] = cStrings(loanTexts(amount, rate, months));
+  if (core._qv_payment(result, a, r, m) !== Figures) throw problemError(resultProblem().problem);
+  return resultTexts().slice(0, -1);
 }
 
 /** The schedule's rows and the totals report, each figure as the CSV form prints it. */
 export function schedule(amount, rate, months, options = {}) {
   if (options === null || typeof options !== 'object') throw new TypeError('options must be an object');
   const given = options.payment === undefined || options.payment === null ? null : argumentText(options.payment, 'payment');
-  const { answer, bytes } = call(core._qv_schedule, [...loanTexts(amount, rate, months), given]);
-  const rows = csvRows(bytes);
-  if (answer.problem) {
+  const [a, r, m, p] = cStrings([...loanTexts(amount, rate, months), given]);
+  if (core._qv_schedule(result, a, r, m, p) !== Figures) {
+    const answer = resultProblem();
     const error = problemError(answer.problem);
     // A stop in the middle of the table: the rows before it, as the screens show them.
     if (answer.payment !== undefined) {
       error.payment = answer.payment;
-      error.rows = rows;
+      const ends = resultEnds();
+      error.rows = scheduleRows(resultTexts(), ends, ends.length / 4);
     }
     throw error;
   }
-  const t = answer.totals;
+  // The rows, then the payment and the four totals.
+  const text = resultTexts();
+  const ends = resultEnds();
+  const count = (ends.length - 5) / 4;
+  const after = (i) => text.substring(ends[4 * count + i - 1] + 1, ends[4 * count + i]);
   return {
-    payment: answer.payment,
-    rows,
-    totals: {
-      lastPayment: t.last_payment,
-      totalPayments: t.total_payments,
-      monthlyPayment: t.monthly_payment,
-      totalInterest: t.total_interest,
-    },
+    payment: text.substring(count === 0 ? 0 : ends[4 * count - 1] + 1, ends[4 * count]),
+    rows: scheduleRows(text, ends, count),
+    totals: { lastPayment: after(1), totalPayments: after(2), monthlyPayment: after(3), totalInterest: after(4) },
   };
 }
 
@@ -146,7 +170,7 @@ const MaxLineOffset = Number.MAX_SAFE_INTEGER;
 export function batch(input, options = {}) {
   if (options === null || typeof options !== 'object') throw new TypeError('options must be an object');
   let bytes;
-  if (typeof input === 'string') bytes = new TextEncoder().encode(input);
+  if (typeof input === 'string') bytes = encoder.encode(input);
   else if (input instanceof Uint8Array) bytes = input;
   else if (input instanceof ArrayBuffer) bytes = new Uint8Array(input);
   else throw new TypeError('input must be a string, a Uint8Array or an ArrayBuffer');
@@ -158,18 +182,16 @@ export function batch(input, options = {}) {
   if (!Number.isInteger(lineOffset) || lineOffset < 0 || lineOffset > MaxLineOffset)
     throw new RangeError(`lineOffset must be a whole number from 0 to ${MaxLineOffset}`);
 
-  const pointer = core._malloc(Math.max(bytes.length, 1));
-  core.HEAPU8.set(bytes, pointer);
-  let result;
+  const inputAt = core._malloc(Math.max(bytes.length, 1));
+  core.HEAPU8.set(bytes, inputAt);
   try {
-    result = call((r) => core._qv_batch(r, pointer, bytes.length, withSchedule ? 1 : 0, BatchFormats.indexOf(format), lineOffset), []);
+    core._qv_batch(result, inputAt, bytes.length, withSchedule ? 1 : 0, BatchFormats.indexOf(format), lineOffset);
   } finally {
-    core._free(pointer);
+    core._free(inputAt);
   }
-  const { answer } = result;
-  // The batch's own count, as it says it: "quorvandelite: 3 lines failed; ...".
-  const counted = /: (\d+) lines? failed/.exec(answer.errors);
-  const failedLines = counted ? Number(counted[1]) : 0;
+  const answer = resultProblem();
+  const { failedLines } = answer;
   if (answer.status !== 0 && failedLines === 0) throw new Error(answer.errors.trim());
-  return { output: new TextDecoder().decode(result.bytes), bytes: result.bytes, failedLines };
+  const output = resultBytes(0).slice();
+  return { output: decoder.decode(output), bytes: output, failedLines };
 }
