@@ -1,6 +1,10 @@
 // The page's entry points: a run of the full-screen calculator, from its
-// title screen until it ends, and the scan codes of the keys without a
-// character for the page's key handler.
+// title screen until it ends, the scan codes of the keys without a
+// character for the page's key handler, and the heap in use for the page's
+// tests.
+#include <emscripten.h>
+#include <malloc.h>
+
 #include "calculator/Calculator.h"
 #include "screen/BreakFlag.h"
 #include "screen/Console.h"
@@ -20,9 +24,9 @@ int qv_page_run() {
     qv::runCalculator(console);
   } catch (const qv::ProgramEnd& end) {
     // The model as the program left it (an error stop's line is written
-    // but not yet shown), with the cursor where the model has it after a
-    // stop, as the terminal shows one once it is handed back.
-    terminal.present(console.screen, end.cause == qv::EndCause::Stop);
+    // but not yet shown), with the cursor shown again where the model has
+    // it, as a terminal shows one once it is handed back.
+    terminal.presentLast(console.screen);
     return static_cast<int>(end.cause);
   }
 }
@@ -31,5 +35,9 @@ int qv_page_run() {
 int qv_page_scan_code(int key, int modifier) {
   return qv::scanCodeOf(static_cast<qv::PcKey>(key), static_cast<qv::Modifier>(modifier));
 }
+
+// The bytes the module's heap has handed out and not taken back: the tests
+// see by it that starting over many times keeps memory flat.
+EMSCRIPTEN_KEEPALIVE int qv_page_heap_in_use() { return static_cast<int>(mallinfo().uordblks); }
 
 }  // extern "C"

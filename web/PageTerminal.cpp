@@ -7,10 +7,12 @@
 
 #include "screen/BreakFlag.h"
 #include "screen/CodePage437Glyphs.h"
+#include "screen/TextAttribute.h"
 
 // The page's side (web/site/page-library.js).
 extern "C" {
-void qv_page_draw(const std::uint32_t* cells, int cursorRow, int cursorColumn, int cursorShown);
+void qv_page_draw(const std::uint32_t* cells, int cursorRow, int cursorColumn, int cursorShown,
+                  int border);
 int qv_page_next_key();
 int qv_page_take_break();
 void qv_page_discard_keys();
@@ -38,12 +40,20 @@ bool takePageKeys(KeyQueue& keys) {
 }  // namespace
 
 void PageTerminal::present(const TextScreen& screen, bool cursorShown) {
+  draw(screen, cursorShown, screen.currentColors.border);
+}
+
+void PageTerminal::presentLast(const TextScreen& screen) {
+  draw(screen, true, colorNumber(PcColor::Black));
+}
+
+void PageTerminal::draw(const TextScreen& screen, bool cursorShown, std::uint8_t border) {
   std::size_t i = 0;
   for (const ScreenRow& row : screen.cells)
     for (const ScreenCell& cell : row)
       cells_[i++] =
           static_cast<std::uint32_t>(CodePage437Glyphs[cell.character]) << 8 | cell.cellAttribute;
-  qv_page_draw(cells_.data(), screen.cursorRow, screen.cursorColumn, cursorShown ? 1 : 0);
+  qv_page_draw(cells_.data(), screen.cursorRow, screen.cursorColumn, cursorShown ? 1 : 0, border);
 }
 
 void PageTerminal::waitForKeys(KeyQueue& keys, WaitMode mode, std::chrono::milliseconds timeout) {

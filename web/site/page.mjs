@@ -4,6 +4,7 @@ import createCalculatorModule from './calculator.mjs';
 
 const Rows = 25;
 const Columns = 80;
+const frame = document.getElementById('frame');
 const screen = document.getElementById('screen');
 const ended = document.getElementById('ended');
 const restart = document.getElementById('restart');
@@ -18,7 +19,7 @@ for (let row = 0; row < Rows; row++) {
 }
 
 // The last screen drawn, for the rows that changed and for tests.
-const shown = { rows: new Array(Rows).fill(''), cursorRow: 1, cursorColumn: 1, cursorShown: false };
+const shown = { rows: new Array(Rows).fill(''), cursorRow: 1, cursorColumn: 1, cursorShown: false, border: 0 };
 
 function escapeHtml(text) {
   return text.replace(/[&<>]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;' })[c]);
@@ -58,7 +59,7 @@ function rowHtml(cells, row, cursorColumn) {
   return html;
 }
 
-function draw(cells, cursorRow, cursorColumn, cursorShown) {
+function draw(cells, cursorRow, cursorColumn, cursorShown, border) {
   for (let row = 0; row < Rows; row++) {
     const html = rowHtml(cells, row, cursorShown && row + 1 === cursorRow ? cursorColumn : 0);
     if (html !== shown.rows[row]) {
@@ -66,10 +67,13 @@ function draw(cells, cursorRow, cursorColumn, cursorShown) {
       shown.rows[row] = html;
     }
   }
-  Object.assign(shown, { cursorRow, cursorColumn, cursorShown });
+  if (border !== shown.border) frame.style.background = `var(--pc${border})`;
+  Object.assign(shown, { cursorRow, cursorColumn, cursorShown, border });
 }
 
-// Typed keys, oldest first, as code | scan code << 8.
+// Typed keys, oldest first: a character as its code, a key without one as
+// its PcKey and modifier, whose scan code the module gives once it has
+// loaded.
 const keys = [];
 let breakRequested = false;
 
@@ -79,7 +83,10 @@ const PcKeys = ['ArrowUp', 'ArrowDown', 'ArrowRight', 'ArrowLeft', 'Home', 'End'
 const ControlKeys = { Enter: 13, Backspace: 8, Escape: 27, Tab: 9 };
 
 let module = null;
-let running = false;
+// Keys are taken while the calculator runs, and while the page loads, as
+// a terminal keeps what was typed before a program started; not while the
+// ended page offers to start again.
+let takingKeys = true;
 
 function keyCode(event) {
   if (event.ctrlKey && !event.altKey && !event.metaKey && event.key.toLowerCase() === 'c') return 'break';
@@ -87,7 +94,7 @@ function keyCode(event) {
   const pcKey = PcKeys.indexOf(event.key);
   if (pcKey >= 0) {
     const modifier = event.altKey ? 3 : event.ctrlKey ? 2 : event.shiftKey ? 1 : 0;
-    return module._qv_page_scan_code(pcKey, modifier) << 8;
+    return { pcKey, modifier };
   }
   if (event.ctrlKey || event.altKey) return null;
   if (event.key in ControlKeys) return ControlKeys[event.key];
@@ -100,7 +107,7 @@ function keyCode(event) {
 }
 
 document.addEventListener('keydown', (event) => {
-  if (!running) return;
+  if (!takingKeys) return;
   const code = keyCode(event);
   if (code === null) return;
   event.preventDefault();
@@ -123,7 +130,12 @@ function beep() {
 
 const page = {
   draw,
-  nextKey: () => (keys.length > 0 ? keys.shift() : -1),
+  // As code | scan code << 8, or -1 when none is waiting.
+  nextKey: () => {
+    if (keys.length === 0) return -1;
+    const key = keys.shift();
+    return typeof key === 'number' ? key : module._qv_page_scan_code(key.pcKey, key.modifier) << 8;
+  },
   takeBreak: () => {
     const was = breakRequested;
     breakRequested = false;
@@ -137,22 +149,25 @@ const page = {
 
 async function run() {
   ended.hidden = true;
-  keys.length = 0;
-  breakRequested = false;
-  running = true;
+  takingKeys = true;
   document.body.dataset.state = 'running';
   screen.focus();
   const cause = await module.ccall('qv_page_run', 'number', [], [], { async: true });
-  running = false;
+  takingKeys = false;
   document.body.dataset.state = 'ended';
   document.body.dataset.endCause = String(cause);
   ended.hidden = false;
   restart.focus();
 }
 
-restart.addEventListener('click', () => run());
+restart.addEventListener('click', () => {
+  keys.length = 0;
+  breakRequested = false;
+  run();
+});
 
 module = await createCalculatorModule({ page });
-// What the tests read besides #screen: the cursor as the model has it.
-window.calculatorPage = { shown };
+// What the tests read besides #screen: the cursor and the border as the
+// model has them, and the module's heap in use.
+window.calculatorPage = { shown, heapInUse: () => module._qv_page_heap_in_use() };
 run();

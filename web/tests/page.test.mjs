@@ -1,7 +1,10 @@
 // The page in Debian's headless chromium, served by python3 -m http.server:
-// the end-to-end scenarios' keys typed into it, and each screen read from
-// #screen compared with the terminal's end-to-end fixtures (characters,
-// colours, cursor).
+// the end-to-end scenarios of the terminal (tests/e2e/*.cpp) that a page can
+// show (the title screen and its clock, the loan entry, the restarts, the
+// ways the program ends), their keys typed into it, and each screen read
+// from #screen compared with the same fixtures (characters, colours,
+// cursor) or the same texts; the frame in the screen's border colour,
+// scaled with the cells to the window.
 // And the npm package loaded by a page, as a browser's program would.
 //   QV_SITE: the page's folder; QV_NPM: the package's folder;
 //   QV_FIXTURES: tests/e2e/fixtures.
@@ -19,6 +22,15 @@ const fixtures = process.env.QV_FIXTURES;
 assert.ok(site && npm && fixtures, 'QV_SITE, QV_NPM and QV_FIXTURES must name the page, the package and the fixtures');
 
 const Wildcard = '¤';
+
+// The PC palette by colour number, as a computed CSS colour.
+const Palette = ['000', '00a', '0a0', '0aa', 'a00', 'a0a', 'a50', 'aaa', '555', '55f', '5f5', '5ff', 'f55', 'f5f', 'ff5', 'fff']
+  .map((hex) => `rgb(${[...hex].map((digit) => parseInt(digit + digit, 16)).join(', ')})`);
+
+// Long enough to see that nothing happens, short enough for the suite.
+const QuietSpellMs = 300;
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // A fixture file: its cursor line and its maps (see tests/e2e/ScreenFixture.h).
 function loadFixture(name) {
@@ -51,9 +63,11 @@ function loadFixture(name) {
   return fixture;
 }
 
-// What #screen shows: each cell's character and colours, and the cursor.
+// What #screen shows: each cell's character and colours, and the cursor;
+// the border colour of the frame around it; and where the model's cursor
+// stands, shown or not.
 async function readScreen(page) {
-  return page.evaluate(() => {
+  const screen = await page.evaluate(() => {
     const rows = [...document.querySelectorAll('#screen .row')];
     const screen = { characters: [], foreground: [], background: [], blink: [], cursor: null, rowCount: rows.length };
     rows.forEach((row, r) => {
@@ -81,8 +95,73 @@ async function readScreen(page) {
       screen.background.push(background);
       screen.blink.push(blink);
     });
+    screen.border = getComputedStyle(document.getElementById('frame')).backgroundColor;
+    const shown = window.calculatorPage?.shown;
+    screen.modelCursor = shown ? { row: shown.cursorRow, column: shown.cursorColumn } : null;
     return screen;
   });
+  screen.border = Palette.indexOf(screen.border);
+  return screen;
+}
+
+// `length` characters of a row from `column` on (1-based, as the e2e tests
+// count).
+function text(screen, row, column, length) {
+  return screen.characters[row - 1].slice(column - 1, column - 1 + length).join('');
+}
+
+// An expected screen built piece by piece, as the program draws it (the
+// e2e tests' ExpectedScreen): blank on background 0 until something is
+// placed. Its maps compare as a fixture's do, blinking included.
+class ExpectedScreen {
+  constructor(name) {
+    const map = (value) => Array.from({ length: 25 }, () => Array(80).fill(value));
+    Object.assign(this, { name, characters: map(' '), foreground: map(' '), background: map('0'), blink: map('.') });
+  }
+
+  // `characters` from (row, column) in a foreground 0-31, 16-31 blinking.
+  place(row, column, characters, foreground, background = 0) {
+    [...characters].forEach((c, i) => {
+      const at = column - 1 + i;
+      const blank = c === ' ' || c === '\u00a0';
+      this.characters[row - 1][at] = c;
+      this.foreground[row - 1][at] = blank ? ' ' : (foreground % 16).toString(16).toUpperCase();
+      this.background[row - 1][at] = (background % 8).toString(16).toUpperCase();
+      this.blink[row - 1][at] = foreground >= 16 && !blank ? '*' : '.';
+    });
+    return this;
+  }
+
+  // Cells whose content the test does not fix (it checks them otherwise).
+  anything(row, column, length) {
+    for (let at = column - 1; at < column - 1 + length; at++)
+      for (const map of [this.characters, this.foreground, this.background, this.blink]) map[row - 1][at] = Wildcard;
+    return this;
+  }
+}
+
+const TitlePrompt = 'Press SPACEBAR to continue or the X Key to EXIT';
+const ProgramTitle = 'QUORVANDELITE CALCULATOR';
+const boxEdge = (left, right) => `${left}${'═'.repeat(40)}${right}`;
+
+// The title screen on a screen cleared in 7 on 0, as the e2e tests expect
+// it: the credit lines are the program's own texts, so only their places
+// are fixed here; the clock lines' digits change.
+function expectedTitleScreen() {
+  const screen = new ExpectedScreen('the title screen');
+  screen.place(5, 18, boxEdge('╔', '╗'), 9);
+  for (let row = 6; row <= 9; row++) screen.place(row, 18, '║', 9).place(row, 59, '║', 9);
+  screen.anything(6, 28, 21).anything(7, 23, 33).anything(8, 23, 33);
+  screen.place(9, 22, '      ', 11).anything(9, 28, 21);
+  screen.place(10, 18, boxEdge('╚', '╝'), 9);
+  screen.place(13, 18, boxEdge('╔', '╗'), 12);
+  for (let row = 14; row <= 15; row++) screen.place(row, 18, '║', 12).place(row, 59, '║', 12);
+  screen.anything(14, 22, 34);
+  screen.place(15, 27, ProgramTitle, 25);
+  screen.place(16, 18, boxEdge('╚', '╝'), 12);
+  screen.anything(18, 34, 10).anything(19, 35, 8);
+  screen.place(21, 15, TitlePrompt, 14);
+  return screen;
 }
 
 function mapDifference(what, actual, wanted) {
@@ -101,6 +180,7 @@ function fixtureDifference(screen, fixture) {
   difference += mapDifference('characters', screen.characters, fixture.characters);
   difference += mapDifference('foreground', screen.foreground, fixture.foreground);
   difference += mapDifference('background', screen.background, fixture.background);
+  difference += mapDifference('blinking', screen.blink, fixture.blink);
   if (fixture.cursorShown !== undefined && (screen.cursor !== null) !== fixture.cursorShown)
     difference += `the cursor is ${screen.cursor ? 'shown' : 'hidden'}\n`;
   if (fixture.cursorRow !== undefined && screen.cursor &&
@@ -109,14 +189,39 @@ function fixtureDifference(screen, fixture) {
   return difference;
 }
 
+// Two screens read from the page, map by map, and the cursor.
+function stateDifference(actual, wanted) {
+  let difference = '';
+  for (const map of ['characters', 'foreground', 'background', 'blink'])
+    difference += mapDifference(map, actual[map], wanted[map]);
+  const describe = (cursor) => (cursor ? `shown at ${cursor.row},${cursor.column}` : 'hidden');
+  if (describe(actual.cursor) !== describe(wanted.cursor))
+    difference += `the cursor is ${describe(actual.cursor)}, wanted ${describe(wanted.cursor)}\n`;
+  return difference;
+}
+
 // The keys of a scenario as the terminal tests write them: "\r" Enter,
-// "\b" Backspace, and the arrows by name.
+// "\b" Backspace, and the keys without a character by name.
 const Named = { '\r': 'Enter', '\b': 'Backspace' };
 async function type(page, keys) {
   for (const key of keys) {
-    if (key.startsWith('Arrow')) await page.keyboard.press(key);
+    if (/^(Arrow[A-Z][a-z]+|F\d+)$/.test(key)) await page.keyboard.press(key);
     else for (const c of key) await page.keyboard.press(Named[c] ?? c);
   }
+}
+
+// The same keys sent at once, as a fast typist's: the browser takes them in
+// the order sent, and not waiting for each key's answer makes a round of
+// typing five times quicker.
+async function typeAtOnce(page, keys) {
+  await Promise.all([...keys].map((c) => page.keyboard.press(Named[c] ?? c)));
+}
+
+// Ctrl+C, the break key.
+async function pressBreak(page) {
+  await page.keyboard.down('Control');
+  await page.keyboard.press('c');
+  await page.keyboard.up('Control');
 }
 
 async function until(page, condition, timeoutMs = 5000) {
@@ -130,24 +235,68 @@ async function until(page, condition, timeoutMs = 5000) {
   }
 }
 
-async function typeAndSeeScreen(page, keys, name) {
-  const fixture = loadFixture(name);
+// Types the keys and waits for the screen of a fixture (named, or an
+// ExpectedScreen).
+async function typeAndSeeScreen(page, keys, fixtureOrName) {
+  const fixture = typeof fixtureOrName === 'string' ? loadFixture(fixtureOrName) : fixtureOrName;
   await type(page, keys);
   const difference = await until(page, (screen) => fixtureDifference(screen, fixture));
-  assert.equal(difference, '', `after ${JSON.stringify(keys)} the screen is not ${name}:\n${difference}`);
+  assert.equal(difference, '', `after ${JSON.stringify(keys)} the screen is not ${fixture.name}:\n${difference}`);
 }
 
 async function typeAndSeeRow(page, keys, row, start) {
   await type(page, keys);
   const difference = await until(page, (screen) => {
-    const text = screen.characters[row - 1].join('');
-    return text.startsWith(start) ? '' : `row ${row} is |${text}|, wanted it to start with |${start}|`;
+    const shown = screen.characters[row - 1].join('');
+    return shown.startsWith(start) ? '' : `row ${row} is |${shown}|, wanted it to start with |${start}|`;
   });
-  assert.equal(difference, '');
+  assert.equal(difference, '', `after ${JSON.stringify(keys)}`);
 }
 
 async function waitForState(page, state) {
-  await page.waitForFunction((s) => document.body.dataset.state === s, { timeout: 5000 }, state);
+  await page.waitForFunction((s) => document.body.dataset.state === s, { timeout: 5000 }, state)
+    .catch(async () => assert.fail(`the page is ${await stateOf(page)}, not ${state}, after 5 s`));
+}
+
+const stateOf = (page) => page.evaluate(() => document.body.dataset.state);
+
+// What an end choice leaves, right after its clear: every cell blank in
+// one colour, and the cursor shown again in the top left.
+async function expectClearedEnd(page) {
+  await waitForState(page, 'ended');
+  const screen = await readScreen(page);
+  const written = screen.characters.flat().filter((c) => c !== ' ').length;
+  const backgrounds = new Set(screen.background.flat());
+  assert.equal(written, 0, 'cells not blank after the clear');
+  assert.equal(backgrounds.size, 1, `the clear left the backgrounds ${[...backgrounds]}`);
+  assert.deepEqual(screen.cursor, { row: 1, column: 1 });
+  assert.equal(await page.$eval('#ended', (e) => e.hidden), false);
+}
+
+// The places where the program waits, and how to get there from the title
+// (the e2e tests' Places): steps of keys and the row start that shows each
+// was taken. The loan is 1000 at 12 percent over 36 months: two full pages.
+const RestartLine = `${' '.repeat(26)} <R>estart  <D>os`;
+function pathTo(tail, throughMenu) {
+  return [[' ', 9, 'AMOUNT OF THE LOAN   $ ? '], ...(throughMenu ? [['1000\r12\r36\r', 13, '? ']] : []), ...tail];
+}
+const AmountTyping = { name: 'amount half typed', path: pathTo([['12', 9, 'AMOUNT OF THE LOAN   $ ? 12']], false), typing: true };
+const MenuPlace = { name: 'menu', path: pathTo([], true), typing: true };
+const PageBreak = { name: 'page break', path: pathTo([['1\r', 22, ' 18 ']], true), typing: false };
+const TotalsWait = {
+  name: 'totals',
+  path: pathTo([['1\r', 22, ' 18 '], [' ', 22, ' 36 '], [' ', 12, 'PRESS ANY KEY TO CONTINUE ']], true),
+  typing: false,
+};
+const RestartPrompt = { name: 'restart prompt', path: pathTo([['3\r', 17, RestartLine]], true), typing: false };
+
+// From the title screen to `place`; the line editor shows the cursor once
+// it waits, the waits for one key hide it.
+async function goTo(page, place) {
+  for (const [keys, row, start] of place.path) await typeAndSeeRow(page, [keys], row, start);
+  const difference = await until(page, (screen) =>
+    (screen.cursor !== null) === place.typing ? '' : `the cursor is ${screen.cursor ? 'shown' : 'hidden'} at the ${place.name}`);
+  assert.equal(difference, '');
 }
 
 const servers = [];
@@ -185,29 +334,88 @@ after(async () => {
   if (profile) rmSync(profile, { recursive: true, force: true });
 });
 
-async function openPage() {
+// A new page at the drawn title screen; `timezone` makes the browser's
+// local time that of another zone.
+async function openPage({ timezone } = {}) {
   const page = await browser.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
+  if (timezone) await page.emulateTimezone(timezone);
   const start = Date.now();
   await page.goto(`${origin}/`, { waitUntil: 'load' });
   const difference = await until(page, (screen) =>
-    screen.characters[14]?.join('').includes('QUORVANDELITE CALCULATOR') ? '' : 'no title screen');
+    text(screen, 21, 15, TitlePrompt.length) === TitlePrompt ? '' : 'no title screen');
   assert.equal(difference, '');
   page.loadToTitleMs = Date.now() - start;
   page.errors = errors;
   return page;
 }
 
+// The local date and time at `when` in a time zone, as the title shows them.
+function clockIn(timeZone, when) {
+  const parts = Object.fromEntries(new Intl.DateTimeFormat('en-US', {
+    timeZone, year: 'numeric', month: '2-digit', day: '2-digit', hour: '2-digit', minute: '2-digit', second: '2-digit',
+    hourCycle: 'h23',
+  }).formatToParts(when).map(({ type, value }) => [type, value]));
+  return { date: `${parts.month}-${parts.day}-${parts.year}`, time: `${parts.hour}:${parts.minute}:${parts.second}` };
+}
+
+// Seconds between two HH:MM:SS texts, the short way round midnight.
+function secondsApart(left, right) {
+  const seconds = (t) => t.split(':').reduce((sum, part) => sum * 60 + Number(part), 0);
+  const apart = Math.abs(seconds(left) - seconds(right));
+  return Math.min(apart, 86400 - apart);
+}
+
+const clockShown = (screen) =>
+  /^\d\d-\d\d-\d{4}$/.test(text(screen, 18, 34, 10)) && /^\d\d:\d\d:\d\d$/.test(text(screen, 19, 35, 8));
+
+test('the title screen: boxes, credit lines and clock in their places and colours', async () => {
+  // A zone far from UTC, so that a clock in UTC would show.
+  const zone = 'Pacific/Kiritimati';
+  const page = await openPage({ timezone: zone });
+  assert.equal(await until(page, (screen) => (clockShown(screen) ? '' : 'no clock lines')), '');
+  const now = Date.now();
+  const screen = await readScreen(page);
+  assert.equal(fixtureDifference(screen, expectedTitleScreen()), '');
+  assert.equal(screen.cursor, null, 'the cursor shows at the title');
+  // The credit lines are the program's own words; each fills its place in
+  // its colour and stays inside it.
+  for (const [row, column, length, foreground] of [[6, 28, 21, 15], [7, 23, 33, 10], [8, 23, 33, 14], [9, 28, 21, 11],
+    [14, 22, 34, 10]]) {
+    assert.notEqual(screen.characters[row - 1][column - 1], ' ', `the credit line on row ${row} starts with a blank`);
+    for (let c = column - 1; c < column - 1 + length; c++) {
+      const where = `credit line on row ${row}, column ${c + 1}`;
+      assert.equal(screen.background[row - 1][c], '0', where);
+      assert.equal(screen.blink[row - 1][c], '.', where);
+      if (screen.characters[row - 1][c] !== ' ') assert.equal(screen.foreground[row - 1][c], foreground.toString(16).toUpperCase(), where);
+    }
+  }
+  // The clock lines: the browser's local date and time, in white.
+  const date = text(screen, 18, 34, 10);
+  assert.ok([clockIn(zone, now).date, clockIn(zone, now - 5000).date].includes(date), `the date is ${date}`);
+  const time = text(screen, 19, 35, 8);
+  assert.ok(secondsApart(time, clockIn(zone, now).time) <= 3, `the time is ${time}, not ${clockIn(zone, now).time}`);
+  assert.deepEqual(new Set([...screen.foreground[17].slice(33, 43), ...screen.foreground[18].slice(34, 42)]), new Set(['F']));
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('the title\'s time moves on while no key is pressed', async () => {
+  const page = await openPage();
+  assert.equal(await until(page, (screen) => (clockShown(screen) ? '' : 'no clock lines')), '');
+  const first = text(await readScreen(page), 19, 35, 8);
+  assert.equal(await until(page, (screen) => (text(screen, 19, 35, 8) !== first ? '' : `the time stayed at ${first}`), 3000), '');
+  const screen = await readScreen(page);
+  assert.equal(fixtureDifference(screen, expectedTitleScreen()), '');
+  assert.equal(screen.cursor, null);
+  await page.close();
+});
+
 test('two loans through every screen, ending by 4', async () => {
   const page = await openPage();
   console.log(`# load to the drawn title screen: ${page.loadToTitleMs} ms`);
-  // The title's one blinking line: the program's name, in light blue.
-  const title = await readScreen(page);
-  const blinking = title.blink.flatMap((row, r) => row.flatMap((b, c) => (b === '*' ? [`${r + 1},${c + 1}`] : [])));
-  const name = title.characters[14].join('').indexOf('QUORVANDELITE CALCULATOR');
-  assert.deepEqual(blinking, [...'QUORVANDELITE CALCULATOR'].flatMap((ch, i) => (ch === ' ' ? [] : [`15,${name + i + 1}`])));
-  assert.equal(title.foreground[14][name], '9');
+  await typeAndSeeScreen(page, [], expectedTitleScreen());
   await typeAndSeeScreen(page, [' '], 'entry_amount.txt');
   await typeAndSeeRow(page, ['19'], 9, 'AMOUNT OF THE LOAN   $ ? 19');
   await typeAndSeeRow(page, ['\b'], 9, 'AMOUNT OF THE LOAN   $ ? 1 ');
@@ -218,13 +426,13 @@ test('two loans through every screen, ending by 4', async () => {
   await typeAndSeeScreen(page, ['ArrowDown'], 'totals.txt');
   await typeAndSeeScreen(page, ['k'], 'totals_menu.txt');
   await typeAndSeeScreen(page, ['3\r'], 'restart_after_totals.txt');
+  // Keys other than R and D change nothing; the R after them is taken.
   await type(page, ['x \r', 'ArrowUp']);
   await typeAndSeeScreen(page, ['r'], 'title_after_restart.txt');
   await typeAndSeeScreen(page, [' '], 'entry_amount.txt');
   await typeAndSeeScreen(page, ['10000\r10\r12\r'], 'payment_menu_10000.txt');
   await type(page, ['4\r']);
-  await waitForState(page, 'ended');
-  assert.equal(await page.$eval('#ended', (e) => e.hidden), false);
+  await expectClearedEnd(page);
   // Started again: the title screen, and a loan taken as the first time.
   await page.click('#restart');
   await waitForState(page, 'running');
@@ -234,21 +442,106 @@ test('two loans through every screen, ending by 4', async () => {
   await page.close();
 });
 
-test('D at the restart prompt and x at the title end the program', async () => {
-  for (const [keys, fixture, end] of [[['3\r'], 'restart_prompt.txt', 'D'], [['3\r'], 'restart_prompt.txt', 'R']]) {
+test('the entry: a corrected amount, and the cursor shown only while a number is typed', async () => {
+  const page = await openPage();
+  await goTo(page, { name: 'amount', path: pathTo([], false), typing: true });
+  const cursorAfter = async (keys, row, start) => {
+    await typeAndSeeRow(page, [keys], row, start);
+    return (await readScreen(page)).cursor;
+  };
+  assert.deepEqual(await cursorAfter('19', 9, 'AMOUNT OF THE LOAN   $ ? 19'), { row: 9, column: 28 });
+  assert.deepEqual(await cursorAfter('\b', 9, 'AMOUNT OF THE LOAN   $ ? 1 '), { row: 9, column: 27 });
+  await typeAndSeeRow(page, ['0000\r'], 10, 'INTEREST RATE %  ? ');
+  let screen = await readScreen(page);
+  assert.equal(text(screen, 9, 1, 30), 'AMOUNT OF THE LOAN   $ ? 10000');
+  assert.notEqual(await cursorAfter('10\r12\r', 13, '? '), null, 'no cursor at the menu\'s input row');
+  screen = await readScreen(page);
+  assert.equal(text(screen, 1, 1, 39), ' $    10000 FOR 12 MONTHS AT 10 PERCENT');
+  assert.equal(text(screen, 2, 1, 33), 'THE MONTHLY PAYMENT IS  $  879.16');
+  // The schedule's page break waits with the cursor hidden.
+  await typeAndSeeRow(page, ['1\r'], 16, ' 12         0.00');
+  assert.equal(await until(page, (s) => (s.cursor === null ? '' : 'the cursor shows at the page break')), '');
+  await page.close();
+});
+
+test('the menu: an invalid choice shows it again, and 4 ends', async () => {
+  const page = await openPage();
+  await typeAndSeeRow(page, [' '], 9, 'AMOUNT OF THE LOAN   $ ? ');
+  await typeAndSeeRow(page, ['10000\r10\r12\r'], 13, '? ');
+  const screen = await readScreen(page);
+  assert.equal(text(screen, 4, 1, 40), 'ENTER YOUR NEXT ACTION PLEASE ::::::::  ');
+  assert.equal(text(screen, 7, 1, 52), '1. SHOW A MONTHLY ANALYSIS OF PRINCIPAL AND INTEREST');
+  assert.equal(text(screen, 12, 1, 24), 'CHOICES ARE 1,2,3, OR 4.');
+  assert.deepEqual([screen.foreground[3][0], screen.background[3][0]], ['F', '1']);
+  await typeAndSeeRow(page, ['9\r'], 14, 'ENTER YOUR NEXT ACTION PLEASE ::::::::  ');
+  await typeAndSeeRow(page, [], 23, '? ');
+  await type(page, ['4\r']);
+  await expectClearedEnd(page);
+  await page.close();
+});
+
+test('360 months paged to the totals', async () => {
+  const page = await openPage();
+  await typeAndSeeRow(page, [' '], 9, 'AMOUNT OF THE LOAN   $ ? ');
+  await typeAndSeeRow(page, ['100000\r6\r360\r'], 13, '? ');
+  assert.equal(text(await readScreen(page), 2, 1, 44), 'THE MONTHLY PAYMENT IS  $  599.5599999999999');
+  await type(page, ['1\r']);
+  for (let pageNumber = 1; pageNumber <= 20; pageNumber++) {
+    await typeAndSeeRow(page, [], 22, ` ${pageNumber * 18} `);
+    if (pageNumber === 20) assert.equal(text(await readScreen(page), 22, 1, 17), ' 360        0.00 ');
+    await type(page, [pageNumber % 2 ? ' ' : 'ArrowDown']);
+  }
+  await typeAndSeeRow(page, [], 12, 'PRESS ANY KEY TO CONTINUE ');
+  const totals = await readScreen(page);
+  // The payment in cents carries the binary error of 599.56, so the last
+  // one is not a whole number of cents.
+  assert.equal(text(totals, 6, 1, 40), 'LAST PAYMENT EQUALS   590.1300000000001 ');
+  assert.equal(text(totals, 7, 1, 31), 'TOTAL PAYMENTS ARE   215832.17 ');
+  assert.equal(text(totals, 8, 1, 44), 'THE MONTHLY PAYMENT WAS   599.5599999999999 ');
+  assert.equal(text(totals, 9, 1, 35), 'THE TOTAL INTEREST WAS   115832.17 ');
+  await typeAndSeeRow(page, ['k'], 14, 'ENTER YOUR NEXT ACTION PLEASE');
+  await typeAndSeeRow(page, [], 23, '? ');
+  await type(page, ['4\r']);
+  await expectClearedEnd(page);
+  await page.close();
+});
+
+test('every end choice clears the screen and shows the cursor in the top left', async () => {
+  // Each case: steps of keys, with the screen some of them must show.
+  const toRestartPrompt = [[[' ']], [['1000\r12\r36\r'], 'payment_menu_1000.txt'], [['3\r'], 'restart_prompt.txt']];
+  for (const [name, steps] of [
+    ['X at the title', [[['X']]]],
+    ['x at the title', [[['x']]]],
+    // Keys other than the space bar and X are dropped one by one, in order.
+    ['X at the title after other keys', [[['Y', '\r', 'ArrowUp', 'F1', '7', 'q']], [['X']]]],
+    ['D at the restart prompt', [...toRestartPrompt, [['D']]]],
+    ['x at the title after a start over', [...toRestartPrompt, [['R'], 'title_after_restart.txt'], [['x']]]],
+  ]) {
     const page = await openPage();
-    await type(page, [' ']);
-    await typeAndSeeScreen(page, ['1000\r12\r36\r'], 'payment_menu_1000.txt');
-    await typeAndSeeScreen(page, keys, fixture);
-    if (end === 'R') {
-      await typeAndSeeScreen(page, ['R'], 'title_after_restart.txt');
-      await type(page, ['x']);
-    } else {
-      await type(page, ['D']);
+    for (const [keys, fixture] of steps) {
+      if (fixture) await typeAndSeeScreen(page, keys, fixture);
+      else await type(page, keys);
     }
-    await waitForState(page, 'ended');
+    await expectClearedEnd(page).catch((error) => assert.fail(`${name}: ${error.message}`));
     await page.close();
   }
+});
+
+test('a key typed while the page loads is kept for the program', async () => {
+  const page = await browser.newPage();
+  // The module's WebAssembly held back until the key is in.
+  await page.setRequestInterception(true);
+  const wasmAsked = new Promise((resolve) => {
+    page.on('request', (request) => (request.url().endsWith('.wasm') ? resolve(request) : request.continue()));
+  });
+  const loaded = page.goto(`${origin}/`, { waitUntil: 'load' });
+  const wasm = await wasmAsked;
+  assert.equal(await stateOf(page), undefined, 'the calculator runs before its module has loaded');
+  await type(page, ['x']);
+  await wasm.continue();
+  await loaded;
+  await expectClearedEnd(page);
+  await page.close();
 });
 
 test('error stops leave their line on the screen', async () => {
@@ -264,16 +557,121 @@ test('error stops leave their line on the screen', async () => {
   }
 });
 
+test('the break at the title ends the program at its next clock line, the title still shown', async () => {
+  const page = await openPage();
+  await pressBreak(page);
+  await waitForState(page, 'ended');
+  const screen = await readScreen(page);
+  assert.equal(fixtureDifference(screen, expectedTitleScreen()), '');
+  assert.equal(text(screen, 15, 27, 24), ProgramTitle);
+  await page.close();
+});
+
+test('the break while a number is typed ends the program at once, the screen as it was', async () => {
+  for (const place of [AmountTyping, MenuPlace]) {
+    const page = await openPage();
+    await goTo(page, place);
+    const before = await readScreen(page);
+    await pressBreak(page);
+    await waitForState(page, 'ended');
+    assert.equal(stateDifference(await readScreen(page), before), '', place.name);
+    await page.close();
+  }
+});
+
+test('the break at a wait for one key ends the program when that key comes, which is dropped', async () => {
+  for (const place of [PageBreak, TotalsWait, RestartPrompt]) {
+    const page = await openPage();
+    await goTo(page, place);
+    const before = await readScreen(page);
+    await pressBreak(page);
+    await sleep(QuietSpellMs);
+    assert.equal(await stateOf(page), 'running', `${place.name}: ended before a key came`);
+    assert.equal(stateDifference(await readScreen(page), before), '', place.name);
+    // Not acted on: the page is not turned, the report does not go on to
+    // the menu, R does not start over. The cursor shows again where it was.
+    await type(page, [place === RestartPrompt ? 'R' : ' ']);
+    await waitForState(page, 'ended');
+    assert.equal(stateDifference(await readScreen(page), { ...before, cursor: before.modelCursor }), '', place.name);
+    await page.close();
+  }
+});
+
 test('Ctrl+C breaks off the program, which can start again', async () => {
   const page = await openPage();
   await typeAndSeeScreen(page, [' '], 'entry_amount.txt');
-  await page.keyboard.down('Control');
-  await page.keyboard.press('c');
-  await page.keyboard.up('Control');
+  await pressBreak(page);
   await waitForState(page, 'ended');
   await page.click('#restart');
   await waitForState(page, 'running');
   await typeAndSeeScreen(page, [' '], 'entry_amount.txt');
+  await page.close();
+});
+
+test('a thousand starts over keep the heap flat', async () => {
+  const page = await openPage();
+  await type(page, [' ']);
+  let heapAfterFirst = 0;
+  for (let round = 0; round <= 1000; round++) {
+    // Two amounts in turn, so that each round's payment screen differs.
+    const amount = round % 2 ? '2000' : '1000';
+    await typeAtOnce(page, `${amount}\r5\r12\r`);
+    const summary = ` $    ${amount} FOR 12 MONTHS AT 5 PERCENT`;
+    const shown = await page.waitForFunction((start) => {
+      const rows = document.querySelectorAll('#screen .row');
+      return rows[0].textContent.startsWith(start) && rows[12].textContent.startsWith('? ');
+    }, { polling: 'mutation', timeout: 5000 }, summary).then(() => true, () => false);
+    if (!shown) assert.fail(`round ${round}: row 1 is |${text(await readScreen(page), 1, 1, 80)}|`);
+    if (round === 0) heapAfterFirst = await page.evaluate(() => window.calculatorPage.heapInUse());
+    if (round < 1000) await typeAtOnce(page, '3\rR ');
+  }
+  const heapAtEnd = await page.evaluate(() => window.calculatorPage.heapInUse());
+  assert.ok(heapAtEnd - heapAfterFirst < 512 * 1024, `the heap grew from ${heapAfterFirst} to ${heapAtEnd} bytes`);
+  await type(page, ['4\r']);
+  await expectClearedEnd(page);
+  await page.close();
+});
+
+test('the frame is black at the title, green at the entry, black after a start over and at the end', async () => {
+  const page = await openPage();
+  for (const [keys, fixture, border] of [[[], expectedTitleScreen(), 0], [[' '], 'entry_amount.txt', 2],
+    [['1000\r12\r36\r'], 'payment_menu_1000.txt', 2], [['3\rR'], 'title_after_restart.txt', 0],
+    [[' '], 'entry_amount.txt', 2]]) {
+    const wanted = typeof fixture === 'string' ? loadFixture(fixture) : fixture;
+    await type(page, keys);
+    const difference = await until(page, (screen) =>
+      fixtureDifference(screen, wanted) + (screen.border === border ? '' : `the border is ${screen.border}, wanted ${border}\n`));
+    assert.equal(difference, '', `after ${JSON.stringify(keys)}, ${wanted.name}:\n${difference}`);
+  }
+  // Every end puts the display's colours back: the stop's screen stays in
+  // a black frame.
+  await type(page, ['10000\r0\r12\r']);
+  await waitForState(page, 'ended');
+  const screen = await readScreen(page);
+  assert.equal(fixtureDifference(screen, loadFixture('error_rate_zero.txt')), '');
+  assert.equal(screen.border, 0);
+  await page.close();
+});
+
+test('the frame and the cells scale to the window at the 80 x 25 shape', async () => {
+  const page = await openPage();
+  const shapes = [];
+  for (const [width, height] of [[1280, 800], [640, 400], [600, 1000], [1600, 500]]) {
+    await page.setViewport({ width, height });
+    const { frame, cells } = await page.evaluate(() => {
+      const box = (id) => document.getElementById(id).getBoundingClientRect().toJSON();
+      return { frame: box('frame'), cells: box('screen') };
+    });
+    const window = `the ${width}x${height} window`;
+    assert.ok(frame.left >= 0 && frame.top >= 0 && frame.right <= width && frame.bottom <= height, `${window}: the frame is cut off`);
+    // As large as the window allows, with room below for the notice of the end.
+    assert.ok(frame.width >= 0.95 * width || frame.height >= 0.95 * (height - 48), `${window}: the frame is small`);
+    // The frame shows on every side of the cells.
+    const sides = [cells.left - frame.left, cells.top - frame.top, frame.right - cells.right, frame.bottom - cells.bottom];
+    assert.ok(sides.every((side) => side >= 0.01 * frame.width), `${window}: the frame's sides are ${sides}`);
+    shapes.push(cells.width / cells.height);
+  }
+  for (const shape of shapes) assert.ok(Math.abs(shape / shapes[0] - 1) < 0.02, `the cells' shapes are ${shapes}`);
   await page.close();
 });
 
