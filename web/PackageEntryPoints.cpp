@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -32,13 +33,37 @@ namespace {
 
 using nlohmann::json;
 
+// A buffer whose storage only grows: each call writes it from the start in
+// place, and room made once is never cleared again.
+template <typename T>
+class ReusedBuffer {
+ public:
+  void clear() { size_ = 0; }
+  // Room for `count` more items at the end, to be taken with `grow`.
+  T* room(std::size_t count) {
+    if (size_ + count > items_.size()) items_.resize(std::max(2 * items_.size(), size_ + count));
+    return items_.data() + size_;
+  }
+  void grow(std::size_t count) { size_ += count; }
+  void append(const T* items, std::size_t count) {
+    std::copy(items, items + count, room(count));
+    grow(count);
+  }
+  const T* data() const { return items_.data(); }
+  std::size_t size() const { return size_; }
+
+ private:
+  std::vector<T> items_;
+  std::size_t size_ = 0;
+};
+
 struct Result {
   // The figures' texts one after another, each followed by a line end; or
   // the batch's output bytes.
-  std::string texts;
+  ReusedBuffer<char> texts;
   // Where each text ends in `texts`: JavaScript cuts them out with no
   // search of its own, which would cost it more than the figures cost here.
-  std::vector<std::int32_t> ends;
+  ReusedBuffer<std::int32_t> ends;
   // The problem, when there is one; the batch's status.
   std::string json;
   // The loan of the last call, kept for the next: entering a loan anew
@@ -51,9 +76,10 @@ struct Result {
     json.clear();
   }
   void addText(std::string_view text) {
-    texts.append(text);
-    ends.push_back(static_cast<std::int32_t>(texts.size()));
-    texts.push_back('\n');
+    texts.append(text.data(), text.size());
+    const auto end = static_cast<std::int32_t>(texts.size());
+    ends.append(&end, 1);
+    texts.append("\n", 1);
   }
 };
 
@@ -170,32 +196,30 @@ bool enterLoan(Result* result, const char* amount, const char* rate, const char*
   return true;
 }
 
-// The rows as the CSV form writes them, a line each, and where each field
-// ends. Both grow by doubling and are written in place: a row costs no call
-// but the writer's. Kept out of its caller, whose destructors would make
-// every call here one that catches exceptions, and so one by way of
+// The rows as the CSV form writes them, a line each, and for each the
+// month's number and where each field ends, written in place: a row costs
+// no call but the writer's. Kept out of its caller, whose destructors would
+// make every call here one that catches exceptions, and so one by way of
 // JavaScript (emscripten's exceptions).
-[[gnu::noinline]] void writeRows(qv::LoanFigures& loan, std::string& rows,
-                                 std::vector<std::int32_t>& ends) {
+[[gnu::noinline]] void writeRows(qv::LoanFigures& loan, ReusedBuffer<char>& rows,
+                                 ReusedBuffer<std::int32_t>& ends) {
   constexpr std::size_t LineRoom = qv::CsvRowRoom + 1;
-  std::size_t written = rows.size();
-  std::size_t noted = ends.size();
+  // The month's number, then the four ends.
+  constexpr std::size_t RowNumbers = 1 + std::tuple_size_v<qv::CsvFieldEnds>;
   qv::ScheduleRowFigures row;
   qv::CsvFieldEnds fieldEnds;
   while (loan.nextRow(row)) {
-    if (rows.size() < written + LineRoom)
-      rows.resize(std::max(2 * rows.size(), written + LineRoom));
-    if (ends.size() < noted + fieldEnds.size())
-      ends.resize(std::max(2 * ends.size(), noted + fieldEnds.size()));
-    char* const start = rows.data();
-    char* const end = qv::writeCsvRowFields(start + written, row, fieldEnds);
+    char* const line = rows.room(LineRoom);
+    std::int32_t* const numbers = ends.room(RowNumbers);
+    const char* const start = rows.data();
+    char* const end = qv::writeCsvRowFields(line, row, fieldEnds);
     *end = '\n';
-    for (const char* fieldEnd : fieldEnds)
-      ends[noted++] = static_cast<std::int32_t>(fieldEnd - start);
-    written = static_cast<std::size_t>(end + 1 - start);
+    numbers[0] = row.month;
+    for (std::size_t i = 0; i < fieldEnds.size(); ++i)
+      numbers[1 + i] = static_cast<std::int32_t>(fieldEnds[i] - start);
+    rows.grow(static_cast<std::size_t>(end + 1 - line));
+    ends.grow(RowNumbers);
   }
-  rows.resize(written);
-  ends.resize(noted);
 }
 
 }  // namespace
@@ -222,9 +246,9 @@ Answer qv_payment(Result* result, const char* amount, const char* rate, const ch
   return Answer::Figures;
 }
 
-// The rows as the CSV form writes them, four texts each, then the payment
-// and the totals' four texts; or {"problem": ..., "payment"} with the rows
-// before a stop in the middle of the table. `payment` may be null.
+// The rows as the CSV form writes them, four texts each (with the month's
+// number before their ends), then the payment and the totals' four texts; or {"problem": ...,
+// "payment"} with the rows before a stop in the middle of the table. `payment` may be null.
 Answer qv_schedule(Result* result, const char* amount, const char* rate, const char* months,
                    const char* payment) {
   result->clear();
@@ -267,7 +291,8 @@ void qv_batch(Result* result, const char* input, std::size_t size, int schedule,
   const qv::BatchOutcome outcome = qv::runBatch(options, qv::CommandStreams{-1, output, errors});
   ::close(output);
   ::close(errors);
-  result->texts = readAll(OutputPath);
+  const std::string written = readAll(OutputPath);
+  result->texts.append(written.data(), written.size());
   result->json = jsonText({{"status", static_cast<int>(outcome.status)},
                            {"failedLines", outcome.failedLines},
                            {"errors", readAll(ErrorPath)}});

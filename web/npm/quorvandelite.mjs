@@ -96,17 +96,23 @@ const Figures = 0;
 
 // The rows' texts, a line of four plain numbers each, cut where the entry
 // point says their fields end (the texts are ASCII, so a byte's place is a
-// character's); `count` rows from the first.
+// character's); `count` rows from the first. Before each row's ends comes
+// its month's number: a month's text, the same in every schedule, is cut
+// once and then shared.
+const RowNumbers = 5;
+const monthTexts = [];
 function scheduleRows(text, ends, count) {
   const rows = new Array(count);
-  for (let i = 0, k = 0, start = 0; i < count; i++, k += 4) {
-    const month = ends[k];
-    const balance = ends[k + 1];
-    const interest = ends[k + 2];
-    const end = ends[k + 3];
+  for (let i = 0, k = 0, start = 0; i < count; i++, k += RowNumbers) {
+    const monthEnd = ends[k + 1];
+    const balance = ends[k + 2];
+    const interest = ends[k + 3];
+    const end = ends[k + 4];
+    let month = monthTexts[ends[k]];
+    if (month === undefined) month = monthTexts[ends[k]] = text.substring(start, monthEnd);
     rows[i] = {
-      month: text.substring(start, month),
-      balance: text.substring(month + 1, balance),
+      month,
+      balance: text.substring(monthEnd + 1, balance),
       interest: text.substring(balance + 1, interest),
       interestToDate: text.substring(interest + 1, end),
     };
@@ -147,17 +153,18 @@ export function schedule(amount, rate, months, options = {}) {
     if (answer.payment !== undefined) {
       error.payment = answer.payment;
       const ends = resultEnds();
-      error.rows = scheduleRows(resultTexts(), ends, ends.length / 4);
+      error.rows = scheduleRows(resultTexts(), ends, ends.length / RowNumbers);
     }
     throw error;
   }
   // The rows, then the payment and the four totals.
   const text = resultTexts();
   const ends = resultEnds();
-  const count = (ends.length - 5) / 4;
-  const after = (i) => text.substring(ends[4 * count + i - 1] + 1, ends[4 * count + i]);
+  const count = (ends.length - 5) / RowNumbers;
+  const rowsEnd = RowNumbers * count;
+  const after = (i) => text.substring(ends[rowsEnd + i - 1] + 1, ends[rowsEnd + i]);
   return {
-    payment: text.substring(count === 0 ? 0 : ends[4 * count - 1] + 1, ends[4 * count]),
+    payment: text.substring(count === 0 ? 0 : ends[rowsEnd - 1] + 1, ends[rowsEnd]),
     rows: scheduleRows(text, ends, count),
     totals: { lastPayment: after(1), totalPayments: after(2), monthlyPayment: after(3), totalInterest: after(4) },
   };
