@@ -129,6 +129,9 @@ struct MonthsRun {
   };
   Outcome outcome;
   std::size_t months;  // how many were run
+  // How many of them, from the first, were run in whole cents: their
+  // values are whole numbers below 2^53.
+  std::size_t wholeMonths = 0;
 };
 MonthsRun runMonthsAhead(CalculatorState& state, ArithmeticFaults& faults,
                          std::span<MonthInCents> rows = {});

@@ -237,6 +237,7 @@ MonthsRun runMonthsAhead(CalculatorState& state, ArithmeticFaults& faults,
       ++month;
       stepWithInterest(v, interest, month == months);
       whole = v.belowLimit();
+      run.wholeMonths = run.months + 1;
     } else if (v.inExtendedDomain()) {
       ++month;
       stepInExtended(v, monthlyRate, month == months);

@@ -72,6 +72,15 @@ inline bool plainCentsOf(double cents, std::uint64_t& whole) {
   return whole != 0 || std::bit_cast<std::uint64_t>(cents) == 0;
 }
 
+// The same for a value known to be a whole number (a month run in whole
+// cents): only the range and the sign are left to check.
+inline bool plainCentsOfWhole(double wholeCents, std::uint64_t& whole) {
+  if (std::bit_cast<std::uint64_t>(wholeCents) >= std::bit_cast<std::uint64_t>(1e10 - 1))
+    return false;
+  whole = static_cast<std::uint64_t>(static_cast<std::int64_t>(wholeCents));
+  return true;
+}
+
 inline char* writePlainWhole(char* out, std::uint32_t whole) {
   // A month has at most four digits but in the longest loans: a pair or
   // two from the table.

@@ -22,6 +22,7 @@ struct LoanFigures::Engine {
   std::array<MonthInCents, 64> ahead;
   std::size_t aheadCount = 0;
   std::size_t aheadNext = 0;
+  std::size_t aheadWhole = 0;  // the first months ahead that were run in whole cents
   // A stop raised after a row's texts were made: the row is handed out
   // first, as the screen prints it before that statement's check.
   std::optional<RuntimeError> stopAfterRow;
@@ -46,7 +47,7 @@ LoanOutcome LoanFigures::enter(const TypedLoan& typed) {
   e.scheduleStarted = false;
   e.scheduleDone = false;
   e.shownValuesPending = false;
-  e.aheadCount = e.aheadNext = 0;
+  e.aheadCount = e.aheadNext = e.aheadWhole = 0;
   e.stopAfterRow.reset();
   summary_ = LoanSummary{};
   stop_ = LoanStop{};
@@ -146,13 +147,17 @@ bool LoanFigures::nextRow(ScheduleRowView& row) {
   return true;
 }
 
-// A month run ahead as a row: in cents, or else with the texts the screen
-// would print for it, made from its cents by the rules.
-void LoanFigures::rowOfMonthAhead(const MonthInCents& month, ScheduleRowFigures& row) {
+// A month run ahead as a row (`whole`: run in whole cents): in cents, or
+// else with the texts the screen would print for it, made from its cents by
+// the rules.
+void LoanFigures::rowOfMonthAhead(const MonthInCents& month, bool whole, ScheduleRowFigures& row) {
   row.month = month.month;
-  row.inCents = plainCentsOf(month.balanceCents, row.cents[0]) &&
-                plainCentsOf(month.monthInterestCents, row.cents[1]) &&
-                plainCentsOf(month.interestToDateCents, row.cents[2]);
+  row.inCents = whole ? plainCentsOfWhole(month.balanceCents, row.cents[0]) &&
+                            plainCentsOfWhole(month.monthInterestCents, row.cents[1]) &&
+                            plainCentsOfWhole(month.interestToDateCents, row.cents[2])
+                      : plainCentsOf(month.balanceCents, row.cents[0]) &&
+                            plainCentsOf(month.monthInterestCents, row.cents[1]) &&
+                            plainCentsOf(month.interestToDateCents, row.cents[2]);
   if (row.inCents) return;
   Engine& e = *engine_;
   CalculatorState shown;
@@ -173,12 +178,14 @@ bool LoanFigures::nextRow(ScheduleRowFigures& row) {
     // Months in whole cents are run many at once.
     const MonthsRun run = runMonthsAhead(e.state, e.faults, e.ahead);
     e.aheadCount = run.months;
+    e.aheadWhole = run.wholeMonths;
     e.aheadNext = 0;
     if (run.months > 0) e.shownValuesPending = false;
     if (run.outcome == MonthsRun::Done) e.scheduleDone = true;
   }
   if (e.aheadNext < e.aheadCount) {
-    rowOfMonthAhead(e.ahead[e.aheadNext++], row);
+    const bool whole = e.aheadNext < e.aheadWhole;
+    rowOfMonthAhead(e.ahead[e.aheadNext++], whole, row);
     return true;
   }
   if (!advance(RowForm::CentsWherePossible, &row)) return false;

@@ -113,7 +113,7 @@ class LoanFigures {
   enum class RowForm : std::uint8_t { None, Texts, CentsWherePossible };
   bool advance(RowForm form, ScheduleRowFigures* row);
   ScheduleRowView rowTexts() const;
-  void rowOfMonthAhead(const MonthInCents& month, ScheduleRowFigures& row);
+  void rowOfMonthAhead(const MonthInCents& month, bool whole, ScheduleRowFigures& row);
   LoanOutcome stopWith(const RuntimeError& error);
 
   std::unique_ptr<Engine> engine_;

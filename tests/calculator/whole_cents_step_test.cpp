@@ -4,6 +4,7 @@
 // cent, none, negative, huge) and rates from tiny to ruinous.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -243,6 +244,7 @@ TEST(MonthsRunAhead, GiveTheRowsAndTheStateOfTheMonthsOneByOne) {
   std::uniform_real_distribution<double> unit(0, 1);
   long monthsAhead = 0;
   long runsLeftTheShortcut = 0;
+  long runsPartlyWhole = 0;
   for (int i = 0; i < 3000; ++i) {
     TypedLoan loan{};
     loan.amount = std::floor(1 + unit(random) * (i % 2 == 0 ? 99999998 : 200000));
@@ -277,6 +279,15 @@ TEST(MonthsRunAhead, GiveTheRowsAndTheStateOfTheMonthsOneByOne) {
         result = runMonthsAhead(st, faults, buffer);
       });
       monthsAhead += static_cast<long>(result.months);
+      // The months said to be run in whole cents hold whole numbers below
+      // 2^53, which their rows are written from without a rounding check.
+      ASSERT_LE(result.wholeMonths, result.months);
+      if (result.wholeMonths < result.months) ++runsPartlyWhole;
+      for (std::size_t m = 0; m < std::min(result.wholeMonths, room); ++m)
+        for (const double value :
+             {buffer[m].balanceCents, buffer[m].monthInterestCents, buffer[m].interestToDateCents})
+          ASSERT_TRUE(value == std::floor(value) && std::fabs(value) < 0x1p53)
+              << loan.amount << " " << loan.rate << " " << m << ": " << value;
       if (room > 0) {
         rows.insert(rows.end(), buffer.begin(),
                     buffer.begin() + static_cast<std::ptrdiff_t>(result.months));
@@ -306,6 +317,7 @@ TEST(MonthsRunAhead, GiveTheRowsAndTheStateOfTheMonthsOneByOne) {
   }
   EXPECT_GT(monthsAhead, 300000);
   EXPECT_GT(runsLeftTheShortcut, 10);
+  EXPECT_GT(runsPartlyWhole, 10);
 }
 
 }  // namespace
