@@ -83,8 +83,15 @@ constexpr std::uint64_t dividePortable(std::uint64_t high, std::uint64_t low, st
 __extension__ typedef unsigned __int128 NativeWide;
 
 constexpr Wide multiply(std::uint64_t a, std::uint64_t b) {
+#if UINTPTR_MAX <= 0xffffffffu
+  // A 32-bit target that has the type at all (wasm32) makes its product a
+  // call to a general 128-bit routine, whose result goes through memory;
+  // the halves, inline, keep the month step's chain short.
+  return multiplyPortable(a, b);
+#else
   const NativeWide product = static_cast<NativeWide>(a) * b;
   return {static_cast<std::uint64_t>(product >> 64), static_cast<std::uint64_t>(product)};
+#endif
 }
 constexpr std::uint64_t divide(std::uint64_t high, std::uint64_t low, std::uint64_t divisor,
                                std::uint64_t& remainder) {

@@ -60,29 +60,44 @@ const result = core._qv_result_new();
 let argumentsAt = 0;
 let argumentsRoom = 0;
 
-// The texts as C strings in the arguments' buffer: their addresses, 0 for a
-// null.
-function cStrings(texts) {
-  let room = 0;
-  for (const text of texts) if (text !== null) room += 3 * text.length + 1;
+// A text as a C string at `at` in the arguments' buffer; returns the
+// address after it. An ASCII text (the usual number) is copied as it is;
+// any other is encoded as UTF-8.
+function putText(text, at) {
+  const heap = core.HEAPU8;
+  let i = 0;
+  for (; i < text.length; i++) {
+    const code = text.charCodeAt(i);
+    if (code >= 0x80) break;
+    heap[at + i] = code;
+  }
+  if (i < text.length) {
+    const { written } = encoder.encodeInto(text.slice(i), heap.subarray(at + i, argumentsAt + argumentsRoom));
+    i += written;
+  }
+  heap[at + i] = 0;
+  return at + i + 1;
+}
+
+// The loan's texts (`payment` may be null) as C strings in the arguments'
+// buffer: their addresses in `argumentAddresses`, 0 for a null.
+const argumentAddresses = [0, 0, 0, 0];
+function putLoanTexts(amount, rate, months, payment) {
+  const room = 3 * (amount.length + rate.length + months.length + (payment === null ? 0 : payment.length)) + 4;
   if (room > argumentsRoom) {
     if (argumentsAt !== 0) core._free(argumentsAt);
     argumentsRoom = Math.max(room, 256);
     argumentsAt = core._malloc(argumentsRoom);
   }
-  const addresses = [];
   let at = argumentsAt;
-  for (const text of texts) {
-    if (text === null) {
-      addresses.push(0);
-      continue;
-    }
-    const { written } = encoder.encodeInto(text, core.HEAPU8.subarray(at, argumentsAt + argumentsRoom));
-    core.HEAPU8[at + written] = 0;
-    addresses.push(at);
-    at += written + 1;
-  }
-  return addresses;
+  argumentAddresses[0] = at;
+  at = putText(amount, at);
+  argumentAddresses[1] = at;
+  at = putText(rate, at);
+  argumentAddresses[2] = at;
+  at = putText(months, at);
+  argumentAddresses[3] = payment === null ? 0 : at;
+  if (payment !== null) putText(payment, at);
 }
 
 // What the last call left in the result.
@@ -130,13 +145,15 @@ function problemError(problem) {
   return new CalculatorError(problem);
 }
 
-function loanTexts(amount, rate, months) {
-  return [argumentText(amount, 'amount'), argumentText(rate, 'rate'), argumentText(months, 'months')];
+function putLoan(amount, rate, months, payment) {
+  putLoanTexts(argumentText(amount, 'amount'), argumentText(rate, 'rate'), argumentText(months, 'months'),
+    payment === null ? null : argumentText(payment, 'payment'));
 }
 
 /** The monthly payment as `quorvandelite payment` prints it. */
 export function payment(amount, rate, months) {
-  const [a, r, m] = cStrings(loanTexts(amount, rate, months));
+  putLoan(amount, rate, months, null);
+  const [a, r, m] = argumentAddresses;
   if (core._qv_payment(result, a, r, m) !== Figures) throw problemError(resultProblem().problem);
   return resultTexts().slice(0, -1);
 }
@@ -144,8 +161,8 @@ export function payment(amount, rate, months) {
 /** The schedule's rows and the totals report, each figure as the CSV form prints it. */
 export function schedule(amount, rate, months, options = {}) {
   if (options === null || typeof options !== 'object') throw new TypeError('options must be an object');
-  const given = options.payment === undefined || options.payment === null ? null : argumentText(options.payment, 'payment');
-  const [a, r, m, p] = cStrings([...loanTexts(amount, rate, months), given]);
+  putLoan(amount, rate, months, options.payment === undefined ? null : options.payment);
+  const [a, r, m, p] = argumentAddresses;
   if (core._qv_schedule(result, a, r, m, p) !== Figures) {
     const answer = resultProblem();
     const error = problemError(answer.problem);
