@@ -1,15 +1,19 @@
 // The npm package against the native program: the same payments, schedules
-// and totals for random loans, and the same batch bytes on odd inputs.
+// and totals for random loans, and the same batch bytes on odd inputs; and
+// its exports and results as its declarations declare them.
 //   QV_NPM: the package's folder; QV_NATIVE: the native program.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
 
+import { packageExports, resultFields } from './package-shape.mjs';
+
 const npmDir = process.env.QV_NPM;
 const native = process.env.QV_NATIVE;
 assert.ok(npmDir && native, 'QV_NPM and QV_NATIVE must name the package and the native program');
-const { payment, schedule, batch, CalculatorError } = await import(`${npmDir}/quorvandelite.mjs`);
+const quorvandelite = await import(`${npmDir}/quorvandelite.mjs`);
+const { payment, schedule, batch, CalculatorError } = quorvandelite;
 
 function run(args, input) {
   const result = spawnSync(native, args, { input, maxBuffer: 1 << 30 });
@@ -146,4 +150,59 @@ test('batch gives the command line\'s bytes in all four forms', () => {
   // A string input is its UTF-8 bytes.
   assert.equal(batch('1000,12,12\n').output, run(['batch'], '1000,12,12\n').stdout.toString());
   assert.equal(batch('1000,12,12\n').failedLines, 0);
+});
+
+// What a value is, in the words of the table in package-shape.mjs.
+const exportKind = (value) =>
+  typeof value !== 'function' ? 'value' : /^class\b/.test(Function.prototype.toString.call(value)) ? 'class' : 'function';
+const valueKind = (value) =>
+  value === null ? 'null' : value instanceof Uint8Array ? 'Uint8Array' : Array.isArray(value) ? 'array' : typeof value;
+const errorFields = ['name', 'message', 'stack', 'cause'];
+
+function assertFields(value, fields, what) {
+  const own = Object.keys(value).filter((key) => !(value instanceof Error && errorFields.includes(key)));
+  for (const key of own) assert.ok(Object.hasOwn(fields, key), `${what} has the undeclared field ${key}`);
+  for (const [key, kinds] of Object.entries(fields)) {
+    assert.ok(kinds.includes(valueKind(value[key])), `${what}.${key} is ${valueKind(value[key])}, declared ${kinds}`);
+  }
+}
+
+function thrown(call) {
+  try {
+    call();
+  } catch (error) {
+    return error;
+  }
+  assert.fail(`${call} did not throw`);
+}
+
+// Loans whose schedule stops in the middle of the table (their balance or
+// interest grows past the 64-bit range), after 2, 102 and 1133 rows.
+const stopsInTheTable = [
+  ['99999999', '1.2E+104', '3', '1'],
+  ['99999999', '1000000', '105', '1'],
+  ['99999999', '1000', '1150', '1'],
+];
+
+test('the module exports what its declarations declare, and its results have the declared fields', () => {
+  // The declarations are held to the same table by tsc (types-check.ts).
+  assert.deepEqual(
+    Object.fromEntries(Object.entries(quorvandelite).map(([name, value]) => [name, exportKind(value)])),
+    packageExports,
+  );
+  const table = schedule(1000, 12, 3, { payment: 400 });
+  const [amount, rate, months, given] = stopsInTheTable[0];
+  const stopped = thrown(() => schedule(amount, rate, months, { payment: given }));
+  const results = [
+    ['a schedule', table, resultFields.Schedule],
+    ['its totals', table.totals, resultFields.ScheduleTotals],
+    ...table.rows.map((row) => ['a row', row, resultFields.ScheduleRow]),
+    ['a batch', batch('1000,12,12\n0,0,0\n', { schedule: true }), resultFields.BatchResult],
+    ['a refusal', thrown(() => payment(0.5, 12, 12)), resultFields.CalculatorError],
+    ['a stop at the entry', thrown(() => payment(1000, 0, 0)), resultFields.CalculatorError],
+    ['a stop in the table', stopped, resultFields.CalculatorError],
+    ...stopped.rows.map((row) => ['a row before a stop', row, resultFields.ScheduleRow]),
+  ];
+  for (const [what, value, fields] of results) assertFields(value, fields, what);
+  assert.ok(stopped instanceof CalculatorError && stopped.rows.length > 0);
 });
