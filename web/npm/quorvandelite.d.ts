@@ -48,7 +48,7 @@ export interface BatchOptions {
   schedule?: boolean;
   /** `--format`: "csv" (the default) or "jsonl". */
   format?: 'csv' | 'jsonl';
-  /** `--line-offset`: the input is a piece of a larger file after this many lines. */
+  /** `--line-offset`: the input is a piece of a larger file after this many lines (a whole number, 0 to 2^53 - 1). */
   lineOffset?: number;
 }
 
@@ -61,11 +61,24 @@ export interface BatchResult {
   failedLines: number;
 }
 
-/** The monthly payment as `quorvandelite payment` prints it: "879.16". */
+/**
+ * The monthly payment as `quorvandelite payment` prints it: "879.16".
+ * @throws {CalculatorError} where the calculator stops or refuses the loan.
+ * @throws {TypeError | RangeError} for an argument that is not a loan number, naming it.
+ */
 export function payment(amount: LoanNumber, rate: LoanNumber, months: LoanNumber): string;
 
-/** The schedule and the totals report, each figure as `schedule --format csv` and `batch` print it. */
+/**
+ * The schedule and the totals report, each figure as `schedule --format csv` and `batch` print it.
+ * @throws {CalculatorError} where the calculator stops (with the rows before a stop in the table) or refuses the loan.
+ * @throws {TypeError | RangeError} for an argument or option that is wrong, naming it.
+ */
 export function schedule(amount: LoanNumber, rate: LoanNumber, months: LoanNumber, options?: ScheduleOptions): Schedule;
 
-/** What `quorvandelite batch` writes for this input, byte for byte. */
+/**
+ * What `quorvandelite batch` writes for this input, byte for byte. Lines that fail are in the
+ * output's records and counted in `failedLines`; they throw nothing.
+ * @throws {Error} when the batch cannot run at all (its input cannot be read).
+ * @throws {TypeError | RangeError} for an input or option that is wrong, naming it.
+ */
 export function batch(input: string | Uint8Array | ArrayBuffer, options?: BatchOptions): BatchResult;

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # `npm pack` of the package's folder, installed with npm into an empty
-# folder, and its three calls run there, as a user's program would.
-#   web/tests/install-test.sh NPM_FOLDER
+# folder, and its three calls run there, as a user's program would; then its
+# declarations checked by tsc there, as a user's TypeScript would see them,
+# under node's module resolution and a bundler's.
+#   web/tests/install-test.sh NPM_FOLDER TSC
 set -euo pipefail
 package=$(realpath "$1")
+tsc=$(realpath "$2")
+here=$(dirname "$(realpath "$0")")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -12,6 +16,7 @@ tarball=$(ls "$work"/quorvandelite-*.tgz)
 mkdir "$work/user"
 cd "$work/user"
 npm init -y >/dev/null
+npm pkg set type=module
 npm install --silent --no-audit --no-fund "$tarball"
 cat >try.mjs <<'JS'
 import assert from 'node:assert/strict';
@@ -26,3 +31,11 @@ assert.match(run.output, /^line,amount,/);
 console.log('installed from', process.argv[2], 'and ran:', payment(40000, 10.5, 60));
 JS
 node try.mjs "$(basename "$tarball")"
+
+cp "$here/types-check.ts" "$here/package-shape.mjs" .
+for resolution in 'nodenext nodenext' 'preserve bundler'; do
+  read -r module resolver <<<"$resolution"
+  "$tsc" --noEmit --strict --target es2022 --module "$module" --moduleResolution "$resolver" \
+    --allowJs types-check.ts
+  echo "the declarations pass tsc --strict (module resolution: $resolver)"
+done

@@ -1,15 +1,26 @@
 // The npm package against the native program: the same payments, schedules
-// and totals for random loans, and the same batch bytes on odd inputs.
+// and totals for random loans, the same batch bytes on odd inputs, the same
+// rows and stop for a schedule that stops in its table; and the package on
+// its own: its exports and results as declared, its failed lines counted,
+// a read error thrown, and each call unaffected by the calls before it.
 //   QV_NPM: the package's folder; QV_NATIVE: the native program.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
 
+import { packageExports, resultFields } from './package-shape.mjs';
+
 const npmDir = process.env.QV_NPM;
 const native = process.env.QV_NATIVE;
 assert.ok(npmDir && native, 'QV_NPM and QV_NATIVE must name the package and the native program');
-const { payment, schedule, batch, CalculatorError } = await import(`${npmDir}/quorvandelite.mjs`);
+const quorvandelite = await import(`${npmDir}/quorvandelite.mjs`);
+const { payment, schedule, batch, CalculatorError } = quorvandelite;
+
+// Another instance of the package, with an engine and a memory of its own:
+// the module imported again under another URL.
+let instances = 0;
+const freshPackage = () => import(`${npmDir}/quorvandelite.mjs?instance=${++instances}`);
 
 function run(args, input) {
   const result = spawnSync(native, args, { input, maxBuffer: 1 << 30 });
@@ -112,6 +123,36 @@ test('bad arguments throw errors that name them', () => {
   }
 });
 
+test('long arguments and arguments of many-byte characters read as on the command line', () => {
+  // At the 255 characters of a typed line and past them, far beyond the
+  // argument buffer's first size, and characters of two to four bytes in
+  // UTF-8.
+  const amounts = [
+    `${' '.repeat(251)}1000`,
+    `1000${' '.repeat(251)}`,
+    `${' '.repeat(252)}1000`,
+    `${' '.repeat(3000)}1000`,
+    '1000\u00e9',
+    '\u20ac'.repeat(100),
+    `${' '.repeat(200)}1000 ${'\u{1F4B0}'.repeat(10)}`,
+  ];
+  let refused = 0;
+  for (const amount of amounts) {
+    for (const args of [[amount, '12', '12'], ['1000', '12', amount]]) {
+      const paid = run(['payment', ...args]);
+      if (paid.status !== 2) {
+        assert.equal(payment(...args), paid.stdout.toString().trim(), args.join(' '));
+        continue;
+      }
+      // The command line names its argument AMOUNT where the package says amount.
+      refused++;
+      const message = paid.stderr.split('\n')[0].replace(/^quorvandelite: ([A-Z]+) /, (_, name) => `${name.toLowerCase()} `);
+      assert.throws(() => payment(...args), (error) => error instanceof RangeError && error.message === message, message);
+    }
+  }
+  assert.ok(refused > 0 && refused < 2 * amounts.length, `${refused} refused`);
+});
+
 // Odd loans, then lines that only a file has: a byte order mark, line ends
 // of both kinds, a line too long, bytes that are not UTF-8, blank and
 // comment lines, a quoted field.
@@ -146,4 +187,213 @@ test('batch gives the command line\'s bytes in all four forms', () => {
   // A string input is its UTF-8 bytes.
   assert.equal(batch('1000,12,12\n').output, run(['batch'], '1000,12,12\n').stdout.toString());
   assert.equal(batch('1000,12,12\n').failedLines, 0);
+});
+
+// What a value is, in the words of the table in package-shape.mjs.
+const exportKind = (value) =>
+  typeof value !== 'function' ? 'value' : /^class\b/.test(Function.prototype.toString.call(value)) ? 'class' : 'function';
+const valueKind = (value) =>
+  value === null ? 'null' : value instanceof Uint8Array ? 'Uint8Array' : Array.isArray(value) ? 'array' : typeof value;
+const errorFields = ['name', 'message', 'stack', 'cause'];
+
+function assertFields(value, fields, what) {
+  const own = Object.keys(value).filter((key) => !(value instanceof Error && errorFields.includes(key)));
+  for (const key of own) assert.ok(Object.hasOwn(fields, key), `${what} has the undeclared field ${key}`);
+  for (const [key, kinds] of Object.entries(fields)) {
+    assert.ok(kinds.includes(valueKind(value[key])), `${what}.${key} is ${valueKind(value[key])}, declared ${kinds}`);
+  }
+}
+
+function thrown(call) {
+  try {
+    call();
+  } catch (error) {
+    return error;
+  }
+  assert.fail(`${call} did not throw`);
+}
+
+// Loans whose schedule stops in the middle of the table (their balance or
+// interest grows past the 64-bit range), after 2, 102 and 1133 rows.
+const stopsInTheTable = [
+  ['99999999', '1.2E+104', '3', '1'],
+  ['99999999', '1000000', '105', '1'],
+  ['99999999', '1000', '1150', '1'],
+];
+
+test('the module exports what its declarations declare, and its results have the declared fields', () => {
+  // The declarations are held to the same table by tsc (types-check.ts).
+  assert.deepEqual(
+    Object.fromEntries(Object.entries(quorvandelite).map(([name, value]) => [name, exportKind(value)])),
+    packageExports,
+  );
+  const table = schedule(1000, 12, 3, { payment: 400 });
+  const [amount, rate, months, given] = stopsInTheTable[0];
+  const stopped = thrown(() => schedule(amount, rate, months, { payment: given }));
+  const results = [
+    ['a schedule', table, resultFields.Schedule],
+    ['its totals', table.totals, resultFields.ScheduleTotals],
+    ...table.rows.map((row) => ['a row', row, resultFields.ScheduleRow]),
+    ['a batch', batch('1000,12,12\n0,0,0\n', { schedule: true }), resultFields.BatchResult],
+    ['a refusal', thrown(() => payment(0.5, 12, 12)), resultFields.CalculatorError],
+    ['a stop at the entry', thrown(() => payment(1000, 0, 0)), resultFields.CalculatorError],
+    ['a stop in the table', stopped, resultFields.CalculatorError],
+    ...stopped.rows.map((row) => ['a row before a stop', row, resultFields.ScheduleRow]),
+  ];
+  for (const [what, value, fields] of results) assertFields(value, fields, what);
+  assert.ok(stopped instanceof CalculatorError && stopped.rows.length > 0);
+});
+
+test('batch counts as failed lines the records that carry an error, in every form', () => {
+  // Each input with the number of its lines that fail, read from line 1 and
+  // as a piece after line 20: blank and comment lines have no record, nor
+  // has a header on line 1 (a later one is a line that fails); a schedule's
+  // rows before its stop carry no error, the stop's record does.
+  const inputs = [
+    ['amount,rate,months\n1000,12,12\n\n# a note\n40000,10.5,60\n', [0, 1]],
+    ['1000,12,12\n0,0,0\n', [1, 1]],
+    ['99999999,1.2E+104,3,1\n1000,12,3\n', [1, 1]],
+    [`amount,rate,months\n1000,12,2\n0,0,0\nabc,1,1\n1000,0,0\n1,1,${'1'.repeat(5000)}\n1000,12,2,x\n`, [5, 6]],
+    [oddFile, null],
+  ];
+  const failing = {
+    // The error is the last column, empty when there is none; a header
+    // (the first line, when the line numbers start at 1) is no record.
+    csv: (output, lineOffset) =>
+      output.trimEnd().split('\n').slice(lineOffset === 0 ? 1 : 0).filter((line) => !line.endsWith(',')).length,
+    jsonl: (output) =>
+      output.trimEnd().split('\n').filter((line) => Object.hasOwn(JSON.parse(line), 'error')).length,
+  };
+  for (const [input, expected] of inputs) {
+    for (const format of ['csv', 'jsonl']) {
+      for (const withSchedule of [false, true]) {
+        for (const [piece, lineOffset] of [0, 20].entries()) {
+          const what = `${format}${withSchedule ? ' schedule' : ''} from line ${lineOffset}: ${String(input).slice(0, 40)}`;
+          const got = batch(input, { format, schedule: withSchedule, lineOffset });
+          assert.equal(got.failedLines, failing[format](got.output, lineOffset), what);
+          if (expected !== null) assert.equal(got.failedLines, expected[piece], what);
+        }
+      }
+    }
+  }
+});
+
+// A new instance of the package whose engine's file reads fail with EIO
+// where `failingReads` says (1: the next read, 2: the one after), as a
+// disk's would. The engine reads through the loader's _fd_read import,
+// wrapped here as the loader hands it to WebAssembly.
+async function packageWithFailingReads() {
+  const EIO = 29;
+  const failingReads = [];
+  const instantiate = WebAssembly.instantiate;
+  let wrapped = 0;
+  WebAssembly.instantiate = (binary, imports) => {
+    for (const functions of Object.values(imports)) {
+      for (const [name, read] of Object.entries(functions)) {
+        if (typeof read !== 'function' || read.name !== '_fd_read') continue;
+        wrapped++;
+        functions[name] = (...args) => {
+          if (failingReads.length > 0 && --failingReads[0] === 0) {
+            failingReads.shift();
+            return EIO;
+          }
+          return read(...args);
+        };
+      }
+    }
+    return instantiate.call(WebAssembly, binary, imports);
+  };
+  try {
+    const instance = await freshPackage();
+    assert.equal(wrapped, 1, 'the loader reads files through one _fd_read');
+    return { instance, failingReads };
+  } finally {
+    WebAssembly.instantiate = instantiate;
+  }
+}
+
+test('a batch whose input cannot be read throws, and the next batch is whole', async () => {
+  const { instance, failingReads } = await packageWithFailingReads();
+  const loans = '1000,12,12\n'.repeat(20000);
+  const expected = run(['batch'], loans).stdout.toString();
+  // The first read is the input's; an input of 220 000 bytes takes more
+  // than one read of the engine's line buffer, so the second is the input's
+  // too. None of its lines fails.
+  for (const [what, failing] of [['before any line', 1], ['after some lines', 2]]) {
+    failingReads.push(failing);
+    assert.throws(() => instance.batch(loans), (error) => {
+      assert.equal(error.constructor, Error, what);
+      assert.match(error.message, /cannot read .*: I\/O error$/, what);
+      return true;
+    });
+    assert.deepEqual(failingReads, [], what);
+    assert.equal(instance.batch(loans).output, expected, what);
+  }
+});
+
+test('a schedule that stops in the middle of its table throws with the rows before the stop', () => {
+  for (const [amount, rate, months, given] of stopsInTheTable) {
+    const what = `${amount} ${rate} ${months} --payment ${given}`;
+    const table = run(['schedule', amount, rate, months, '--payment', given, '--format', 'csv']);
+    assert.equal(table.status, 1, what);
+    const message = table.stderr.split('\n')[0].replace(/^quorvandelite: /, '');
+    const [, errorNumber, location, month] = /^Error (\d+)  at pgm-ctr: (\d+): in month (\d+),/.exec(message);
+    const rows = table.stdout.toString().trimEnd().split('\n').slice(1);
+    // line,amount,rate,months,payment,...: the batch's record of the loan has its payment.
+    const record = run(['batch'], `${amount},${rate},${months},${given}\n`).stdout.toString().split('\n')[1].split(',');
+
+    const error = thrown(() => schedule(amount, rate, months, { payment: given }));
+    assert.ok(error instanceof CalculatorError, what);
+    assert.ok(rows.length > 0, what);
+    assert.deepEqual(error.rows.map((r) => [r.month, r.balance, r.interest, r.interestToDate].join(',')), rows, what);
+    assert.equal(error.payment, record[4], what);
+    assert.deepEqual(
+      [error.errorNumber, error.location, error.month, error.stop, error.message, error.refusal],
+      [Number(errorNumber), Number(location), Number(month), `Error ${errorNumber}  at pgm-ctr: ${location}`, message, null],
+      what,
+    );
+  }
+});
+
+test('calls in a row answer as the same calls in a fresh instance', async () => {
+  // Calls of every shape, so that each follows calls that leave more or
+  // other things behind in the one result, argument buffer and engine that
+  // the package keeps: long outputs then short ones, stops after rows, stops
+  // and refusals, a payment replaced and not, arguments long and short.
+  const calls = [
+    ['a payment', (p) => p.payment(1000, 12, 12)],
+    ['a schedule stopped after 1133 rows', (p) => p.schedule(99999999, 1000, 1150, { payment: 1 })],
+    ['a short schedule', (p) => p.schedule(1000, 12, 3)],
+    ['a division by zero', (p) => p.payment(1000, 0, 0)],
+    ['a schedule with its payment replaced', (p) => p.schedule(1000, 12, 3, { payment: 400 })],
+    ['a batch of schedules', (p) => p.batch(oddFile, { schedule: true, format: 'jsonl' })],
+    ['a one-line batch', (p) => p.batch('1000,12,12\n')],
+    ['a schedule stopped after 2 rows', (p) => p.schedule(99999999, '1.2E+104', 3, { payment: 1 })],
+    ['an amount the entry refuses', (p) => p.schedule(0.5, 12, 3)],
+    ['an argument too long to type', (p) => p.payment(`1000.${'0'.repeat(3000)}`, 12, 12)],
+    ['an argument of characters of three bytes', (p) => p.payment('\u20ac'.repeat(200), 12, 12)],
+    ['a long schedule', (p) => p.schedule(40000, 10.5, 480)],
+    ['a schedule stopped before its table', (p) => p.schedule(99999999, '1.2E+303', 1)],
+    ['a batch of nothing', (p) => p.batch('')],
+    ['a payment from texts', (p) => p.payment('40000', '10.5', '60')],
+    ['a batch from line 1000 with failed lines', (p) => p.batch(oddLoans, { lineOffset: 1000 })],
+    ['the short schedule again', (p) => p.schedule('1000', '12', '3')],
+  ];
+  // A call's answer as plain data: its result, or its error's kind and fields.
+  const answer = (call, instance) => {
+    try {
+      return { result: call(instance) };
+    } catch (error) {
+      return { error: { kind: error.constructor.name, message: error.message, ...error } };
+    }
+  };
+  const fresh = [];
+  for (const [, call] of calls) fresh.push(answer(call, await freshPackage()));
+  // Each call after the one before it, in one order and then in the other,
+  // in the instance that every test of this file has used.
+  const forward = [...calls.keys()];
+  for (const i of [...forward, ...[...forward].reverse()]) {
+    assert.deepEqual(answer(calls[i][1], quorvandelite), fresh[i], calls[i][0]);
+  }
+  assert.ok(fresh.filter((a) => a.error).length >= 5 && fresh.filter((a) => a.result).length >= 5);
 });

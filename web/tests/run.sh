@@ -1,29 +1,32 @@
 #!/usr/bin/env bash
 # The web build's tests: the npm package against the native program, the
-# package's tarball installed into an empty folder, and (when the page was
-# built) the page in headless chromium against the end-to-end fixtures.
+# package's tarball installed into an empty folder with its declarations
+# checked by tsc there, and the page in headless chromium against the
+# end-to-end fixtures.
 #   web/tests/run.sh WEB_BUILD NATIVE_PROGRAM
 set -euo pipefail
 web_build=$(realpath "$1")
 native=$(realpath "$2")
 here=$(dirname "$(realpath "$0")")
 
-echo "The npm package against the native program"
-QV_NPM=$web_build/npm QV_NATIVE=$native node --test "$here/package.test.mjs"
-
-echo "The package's tarball, installed into an empty folder"
-"$here/install-test.sh" "$web_build/npm"
-
-echo "The page in headless chromium against the end-to-end fixtures"
-# The browser tests' own dependencies, pinned by the lock file, installed
-# beside the build rather than in the sources.
-tests_dir=$web_build/browser-tests
+# The tests' own npm packages (puppeteer-core, typescript), pinned by the
+# lock file, installed beside the build rather than in the sources; the page
+# test runs beside them.
+tests_dir=$web_build/test-packages
 mkdir -p "$tests_dir"
 cp "$here/package.json" "$here/package-lock.json" "$here/page.test.mjs" "$tests_dir/"
 if ! cmp -s "$here/package-lock.json" "$tests_dir/node_modules/.package-lock.json.installed" 2>/dev/null; then
   (cd "$tests_dir" && npm ci --silent --no-audit --no-fund)
   cp "$here/package-lock.json" "$tests_dir/node_modules/.package-lock.json.installed"
 fi
+
+echo "The npm package against the native program"
+QV_NPM=$web_build/npm QV_NATIVE=$native node --test "$here/package.test.mjs"
+
+echo "The package's tarball, installed into an empty folder"
+"$here/install-test.sh" "$web_build/npm" "$tests_dir/node_modules/.bin/tsc"
+
+echo "The page in headless chromium against the end-to-end fixtures"
 (cd "$tests_dir" && QV_SITE=$web_build/site QV_NPM=$web_build/npm QV_FIXTURES=$here/../../tests/e2e/fixtures node --test page.test.mjs)
 
 # The figure for the record: what the page costs to load, gzip-compressed as
