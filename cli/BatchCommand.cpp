@@ -59,7 +59,7 @@ ExitStatus runBatchCommand(const BatchOptions& options, const CommandStreams& st
 BatchOutcome runBatch(const BatchOptions& options, const CommandStreams& streams) {
   const InputFile input(options, streams);
   if (input.fd() < 0)
-    return {reportSystemError(streams, "cannot open " + inputName(options), errno), 0};
+    return {reportSystemError(streams, "cannot open " + inputName(options), errno), 0, false};
 
   LineSource lines(input.fd());
   OutputBuffer out(streams.output);
@@ -80,7 +80,7 @@ BatchOutcome runBatch(const BatchOptions& options, const CommandStreams& streams
     if (status == LineStatus::ReadError) {
       if (!headerPending) out.flush();
       return {reportSystemError(streams, "cannot read " + inputName(options), lines.error()),
-              failedLines};
+              failedLines, false};
     }
     if (headerPending) {
       records->header(out);
@@ -120,7 +120,7 @@ BatchOutcome runBatch(const BatchOptions& options, const CommandStreams& streams
   }
 
   if (finishOutput(out, streams, ExitStatus::Written) != ExitStatus::Written)
-    return {ExitStatus::Failed, failedLines};
+    return {ExitStatus::Failed, failedLines, false};
   if (failedLines > 0) {
     reportMessage(streams, std::to_string(failedLines) + (failedLines == 1 ? " line" : " lines") +
                                " failed; the records say why");

@@ -38,9 +38,12 @@ ExitStatus runBatchCommand(const BatchOptions& options, const CommandStreams& st
 
 // The batch command's status and the count of its lines that failed, for a
 // caller that wants the count as a number rather than from the message.
+// `finished`: the whole input was read and every record written (the
+// status alone says Failed for failed lines and for a failed read or write).
 struct BatchOutcome {
   ExitStatus status = ExitStatus::Written;
   std::int64_t failedLines = 0;
+  bool finished = true;
 };
 BatchOutcome runBatch(const BatchOptions& options, const CommandStreams& streams);
 

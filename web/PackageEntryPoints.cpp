@@ -270,6 +270,7 @@ Answer qv_schedule(Result* result, const char* amount, const char* rate, const c
 
 // The batch command on the input bytes, through files of the in-memory file
 // system: its output bytes as the texts, and {"status", "failedLines",
+// "finished": whether it read all of the input and wrote every record,
 // "errors": what it wrote to standard error}. `format`: 0 CSV, 1 JSON lines.
 void qv_batch(Result* result, const char* input, std::size_t size, int schedule, int format,
               double lineOffset) {
@@ -278,7 +279,10 @@ void qv_batch(Result* result, const char* input, std::size_t size, int schedule,
   constexpr const char* OutputPath = "/tmp/batch-output";
   constexpr const char* ErrorPath = "/tmp/batch-errors";
   if (!writeAll(InputPath, input, size)) {
-    result->json = jsonText({{"status", 1}, {"errors", "the input could not be stored"}});
+    result->json = jsonText({{"status", 1},
+                             {"failedLines", 0},
+                             {"finished", false},
+                             {"errors", "the input could not be stored"}});
     return;
   }
   qv::BatchOptions options;
@@ -295,6 +299,7 @@ void qv_batch(Result* result, const char* input, std::size_t size, int schedule,
   result->texts.append(written.data(), written.size());
   result->json = jsonText({{"status", static_cast<int>(outcome.status)},
                            {"failedLines", outcome.failedLines},
+                           {"finished", outcome.finished},
                            {"errors", readAll(ErrorPath)}});
   ::unlink(InputPath);
   ::unlink(OutputPath);

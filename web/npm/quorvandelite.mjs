@@ -60,6 +60,14 @@ const result = core._qv_result_new();
 let argumentsAt = 0;
 let argumentsRoom = 0;
 
+// Room in the calculator's memory, or a RangeError: malloc's 0 must never be
+// written to, and a size past 2^31 would wrap in its 32-bit argument.
+function allocate(size, what) {
+  const at = size < 2 ** 31 ? core._malloc(size) : 0;
+  if (at === 0) throw new RangeError(`${what} (${size} bytes) cannot be held in the calculator's memory`);
+  return at;
+}
+
 // A text as a C string at `at` in the arguments' buffer; returns the
 // address after it. An ASCII text (the usual number) is copied as it is;
 // any other is encoded as UTF-8.
@@ -86,8 +94,11 @@ function putLoanTexts(amount, rate, months, payment) {
   const room = 3 * (amount.length + rate.length + months.length + (payment === null ? 0 : payment.length)) + 4;
   if (room > argumentsRoom) {
     if (argumentsAt !== 0) core._free(argumentsAt);
-    argumentsRoom = Math.max(room, 256);
-    argumentsAt = core._malloc(argumentsRoom);
+    argumentsAt = 0;
+    argumentsRoom = 0;
+    const wanted = Math.max(room, 256);
+    argumentsAt = allocate(wanted, 'the arguments');
+    argumentsRoom = wanted;
   }
   let at = argumentsAt;
   argumentAddresses[0] = at;
@@ -206,7 +217,7 @@ export function batch(input, options = {}) {
   if (!Number.isInteger(lineOffset) || lineOffset < 0 || lineOffset > MaxLineOffset)
     throw new RangeError(`lineOffset must be a whole number from 0 to ${MaxLineOffset}`);
 
-  const inputAt = core._malloc(Math.max(bytes.length, 1));
+  const inputAt = allocate(Math.max(bytes.length, 1), 'the input');
   core.HEAPU8.set(bytes, inputAt);
   try {
     core._qv_batch(result, inputAt, bytes.length, withSchedule ? 1 : 0, BatchFormats.indexOf(format), lineOffset);
@@ -214,8 +225,9 @@ export function batch(input, options = {}) {
     core._free(inputAt);
   }
   const answer = resultProblem();
+  // A failed read or write throws, whatever lines failed before it.
+  if (!answer.finished) throw new Error(answer.errors.trim());
   const { failedLines } = answer;
-  if (answer.status !== 0 && failedLines === 0) throw new Error(answer.errors.trim());
   const output = resultBytes(0).slice();
   return { output: decoder.decode(output), bytes: output, failedLines };
 }

@@ -318,10 +318,14 @@ test('a batch whose input cannot be read throws, and the next batch is whole', a
   const expected = run(['batch'], loans).stdout.toString();
   // The first read is the input's; an input of 220 000 bytes takes more
   // than one read of the engine's line buffer, so the second is the input's
-  // too. None of its lines fails.
-  for (const [what, failing] of [['before any line', 1], ['after some lines', 2]]) {
+  // too. A line that failed before the read fails must not hide it.
+  for (const [what, failing, input] of [
+    ['before any line', 1, loans],
+    ['after some lines', 2, loans],
+    ['after a failed line', 2, `0,0,0\n${loans}`],
+  ]) {
     failingReads.push(failing);
-    assert.throws(() => instance.batch(loans), (error) => {
+    assert.throws(() => instance.batch(input), (error) => {
       assert.equal(error.constructor, Error, what);
       assert.match(error.message, /cannot read .*: I\/O error$/, what);
       return true;
