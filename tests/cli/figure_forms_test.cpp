@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "calculator/LoanRules.h"
 #include "cli/CsvWriter.h"
@@ -219,6 +220,19 @@ TEST(FigureForms, RowsInCentsGiveThePlainFormsOfTheirTexts) {
   }
   EXPECT_GT(taken, Rows);
   EXPECT_GT(refused, Rows / 2);
+  // Whole cents at every length, and each below 200000: dollars, point,
+  // two digits.
+  std::vector<std::uint64_t> wholeCentsCases = {99999999, 100000000, 100000001, 999999999,
+                                                1000000000, 9999999999};
+  for (std::uint64_t c = 0; c < 200000; ++c) wholeCentsCases.push_back(c);
+  for (const std::uint64_t c : wholeCentsCases) {
+    char digits[32];
+    const char* end = writePlainCents(digits, c);
+    const std::string cents = std::to_string(100 + c % 100).substr(1);
+    ASSERT_EQ(std::string_view(digits, static_cast<std::size_t>(end - digits)),
+              std::to_string(c / 100) + "." + cents)
+        << c;
+  }
   // The months' digits up to the writer's limit.
   for (std::uint32_t whole : {0u, 9u, 10u, 99u, 100u, 9999u, 10000u, 99999999u, 10000000u}) {
     char digits[32];

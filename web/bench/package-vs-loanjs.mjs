@@ -1,7 +1,7 @@
 // The npm package against loanjs on the same loans, in one node process:
 // schedule rows a second (a schedule call per loan against loanjs's
 // installments) and loans' totals a second (one batch call for all the
-// loans against a loanjs Loan each), best of a few runs.
+// loans against a loanjs Loan each), in rounds of one run each.
 //   node package-vs-loanjs.mjs NPM_FOLDER LOANJS_FOLDER [LOANS]
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
@@ -17,27 +17,46 @@ const loans = Array.from({ length: Number(count) }, (_, i) => ({
 }));
 const input = `amount,rate,months\n${loans.map((l) => `${l.amount},${l.rate},360`).join('\n')}\n`;
 
-function best(runs, work) {
-  let fastest = Infinity;
-  let result = 0;
-  for (let i = 0; i < runs; i++) {
+// Ours and theirs in turn, `rounds` times after as many rounds to warm up
+// (V8 compiles WebAssembly and JavaScript alike in tiers, and the first
+// runs of either are in its quick first tier). On a shared machine a slow
+// moment slows one side of a round more than the other, so the figure is
+// the median of the rounds' ratios; the best rates are shown beside it.
+function race(rounds, ours, theirs) {
+  const seconds = (work) => {
     const start = process.hrtime.bigint();
-    result = work();
-    fastest = Math.min(fastest, Number(process.hrtime.bigint() - start) / 1e9);
+    const count = work();
+    return { count, seconds: Number(process.hrtime.bigint() - start) / 1e9 };
+  };
+  const ratios = [];
+  let ourBest = Infinity;
+  let theirBest = Infinity;
+  let ourCount = 0;
+  let theirCount = 0;
+  for (let i = 0; i < 2 * rounds; i++) {
+    const a = seconds(ours);
+    const b = seconds(theirs);
+    if (i < rounds) continue;
+    ourCount = a.count;
+    theirCount = b.count;
+    ourBest = Math.min(ourBest, a.seconds);
+    theirBest = Math.min(theirBest, b.seconds);
+    ratios.push(a.count / a.seconds / (b.count / b.seconds));
   }
-  return { seconds: fastest, count: result };
+  ratios.sort((x, y) => x - y);
+  return { ours: ourCount / ourBest, theirs: theirCount / theirBest, median: ratios[Math.floor(ratios.length / 2)], lowest: ratios[0] };
 }
 
-const runs = Number(process.env.RUNS ?? 5);
-const ourRows = best(runs, () => loans.reduce((n, l) => n + schedule(l.amount, l.rate, 360).rows.length, 0));
-const theirRows = best(runs, () => loans.reduce((n, l) => n + new Loan(l.amount, 360, Number(l.rate)).installments.length, 0));
-const ourTotals = best(runs, () => (batch(input).failedLines === 0 ? loans.length : 0));
-const theirTotals = best(runs, () => loans.reduce((n, l) => n + (new Loan(l.amount, 360, Number(l.rate)).sum > 0 ? 1 : 0), 0));
+const rounds = Number(process.env.ROUNDS ?? 15);
+const rows = race(rounds, () => loans.reduce((n, l) => n + schedule(l.amount, l.rate, 360).rows.length, 0),
+  () => loans.reduce((n, l) => n + new Loan(l.amount, 360, Number(l.rate)).installments.length, 0));
+const totals = race(rounds, () => (batch(input).failedLines === 0 ? loans.length : 0),
+  () => loans.reduce((n, l) => n + (new Loan(l.amount, 360, Number(l.rate)).sum > 0 ? 1 : 0), 0));
 
-const perSecond = (r) => r.count / r.seconds;
-const line = (what, ours, theirs) =>
-  console.log(`${what}: ours ${Math.round(perSecond(ours))}/s, loanjs ${Math.round(perSecond(theirs))}/s: ` +
-    `${(perSecond(ours) / perSecond(theirs)).toFixed(2)}x`);
-console.log(`The npm package against loanjs (node ${process.version}), ${loans.length} loans of 360 months, best of ${runs}`);
-line('schedule rows', ourRows, theirRows);
-line('loans\' totals', ourTotals, theirTotals);
+const line = (what, r) =>
+  console.log(`${what}: ours ${Math.round(r.ours)}/s, loanjs ${Math.round(r.theirs)}/s (best of each): ` +
+    `${r.median.toFixed(2)}x (median of the rounds; lowest ${r.lowest.toFixed(2)}x)`);
+console.log(`The npm package against loanjs (node ${process.version}), ${loans.length} loans of 360 months, ` +
+  `${rounds} rounds after ${rounds} to warm up`);
+line('schedule rows', rows);
+line('loans\' totals', totals);
