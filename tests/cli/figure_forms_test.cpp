@@ -222,8 +222,8 @@ TEST(FigureForms, RowsInCentsGiveThePlainFormsOfTheirTexts) {
   EXPECT_GT(refused, Rows / 2);
   // Whole cents at every length, and each below 200000: dollars, point,
   // two digits.
-  std::vector<std::uint64_t> wholeCentsCases = {99999999, 100000000, 100000001, 999999999,
-                                                1000000000, 9999999999};
+  std::vector<std::uint64_t> wholeCentsCases = {99999999,  100000000,  100000001,
+                                                999999999, 1000000000, 9999999999};
   for (std::uint64_t c = 0; c < 200000; ++c) wholeCentsCases.push_back(c);
   for (const std::uint64_t c : wholeCentsCases) {
     char digits[32];
