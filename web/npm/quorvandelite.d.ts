@@ -78,7 +78,7 @@ export function schedule(amount: LoanNumber, rate: LoanNumber, months: LoanNumbe
 /**
  * What `quorvandelite batch` writes for this input, byte for byte. Lines that fail are in the
  * output's records and counted in `failedLines`; they throw nothing.
- * @throws {Error} when the batch cannot run at all (its input cannot be read).
- * @throws {TypeError | RangeError} for an input or option that is wrong, naming it.
+ * @throws {Error} when the batch cannot read all of its input or write all of its records, whatever lines failed before.
+ * @throws {TypeError | RangeError} for an input or option that is wrong, naming it, or an input too large for the calculator's memory.
  */
 export function batch(input: string | Uint8Array | ArrayBuffer, options?: BatchOptions): BatchResult;
