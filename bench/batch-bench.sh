@@ -48,10 +48,7 @@ mkdir -p "$data"
 loans_file() { echo "$data/loans-$1.csv"; }
 for n in "${sizes[@]}" "$compared"; do
   file="$(loans_file "$n")"
-  [ -s "$file" ] || awk -v n="$n" 'BEGIN {
-      print "amount,rate,months"
-      for (i = 0; i < n; i++) printf "%d,%.2f,360\n", 1000 + (i * 7919) % 998000, (50 + (i * 104729) % 1951) / 100
-    }' >"$file"
+  [ -s "$file" ] || "$root/bench/bench-loans.sh" "$n" >"$file"
 done
 
 loanjs="$build/loanjs"

@@ -28,11 +28,7 @@ fi
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-# The batch bench's loans (its generator gives every size the same first ones).
-awk -v n="$loans" 'BEGIN {
-    print "amount,rate,months"
-    for (i = 0; i < n; i++) printf "%d,%.2f,360\n", 1000 + (i * 7919) % 998000, (50 + (i * 104729) % 1951) / 100
-  }' >"$work/loans.csv"
+"$root/bench/bench-loans.sh" "$loans" >"$work/loans.csv"
 : >"$work/empty.csv"
 months="$(("$("$program" batch --schedule "$work/loans.csv" | wc -l) - 1"))"
 

@@ -43,10 +43,7 @@ rm -rf "$work"
 mkdir -p "$work"
 trap 'rm -rf "$work"' EXIT
 file="$work/loans.csv"
-awk -v n="$loans" 'BEGIN {
-    print "amount,rate,months"
-    for (i = 0; i < n; i++) printf "%d,%.2f,360\n", 1000 + (i * 7919) % 998000, (50 + (i * 104729) % 1951) / 100
-  }' >"$file"
+"$root/bench/bench-loans.sh" "$loans" >"$file"
 lines="$(wc -l <"$file")"
 
 # The last `1` cores of the machine, as taskset takes them.

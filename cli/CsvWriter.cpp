@@ -90,10 +90,6 @@ class CsvScheduleRecords final : public CsvBatchRecords<ScheduleRowView, RowFiel
   }
 };
 
-}  // namespace
-
-namespace {
-
 // The row's fields; with NoteEnds, where each ends too (at its comma, and
 // the last at the row's end).
 template <bool NoteEnds>

@@ -53,21 +53,30 @@ char* writePlainMasked(char* out, std::string_view maskedText);
 static_assert(std::endian::native == std::endian::little,
               "the digits' bytes are stored in the order of a little-endian word");
 
-inline bool plainCentsOf(double cents, std::uint64_t& whole) {
-  // For a double with its sign bit clear, the order of the bits is that of
-  // the values: one comparison keeps 0 to below 10^10 - 1 and leaves out a
-  // negative value, a negative 0 (whose mask text might carry a sign), and
-  // NaN.
+namespace figure_forms_detail {
+// For a double with its sign bit clear, the order of the bits is that of
+// the values: one comparison keeps 0 to below 10^10 - 1 and leaves out a
+// negative value, a negative 0 (whose mask text might carry a sign), and
+// NaN.
+inline bool inPlainCentsRange(double cents) {
   constexpr auto Limit = std::bit_cast<std::uint64_t>(1e10 - 1);
-  if (std::bit_cast<std::uint64_t>(cents) >= Limit) return false;
+  return std::bit_cast<std::uint64_t>(cents) < Limit;
+}
+// Below 10^10 the signed conversion is exact, and one instruction.
+inline std::uint64_t wholeOf(double wholeCents) {
+  return static_cast<std::uint64_t>(static_cast<std::int64_t>(wholeCents));
+}
+}  // namespace figure_forms_detail
+
+inline bool plainCentsOf(double cents, std::uint64_t& whole) {
+  if (!figure_forms_detail::inPlainCentsRange(cents)) return false;
   // Adding and taking away 1.5 * 2^52 rounds a value below 2^51 to the
   // nearest whole number (with no wider intermediate).
   static_assert(FLT_EVAL_METHOD == 0);
   constexpr double RoundingShift = 6755399441055744.0;
   const double nearest = (cents + RoundingShift) - RoundingShift;
   if (!(std::fabs(cents - nearest) <= 0x1p-11)) return false;
-  // Below 10^10 the signed conversion is exact, and one instruction.
-  whole = static_cast<std::uint64_t>(static_cast<std::int64_t>(nearest));
+  whole = figure_forms_detail::wholeOf(nearest);
   // Less than a cent above 0 is left to the mask, which decides its sign.
   return whole != 0 || std::bit_cast<std::uint64_t>(cents) == 0;
 }
@@ -75,9 +84,8 @@ inline bool plainCentsOf(double cents, std::uint64_t& whole) {
 // The same for a value known to be a whole number (a month run in whole
 // cents): only the range and the sign are left to check.
 inline bool plainCentsOfWhole(double wholeCents, std::uint64_t& whole) {
-  if (std::bit_cast<std::uint64_t>(wholeCents) >= std::bit_cast<std::uint64_t>(1e10 - 1))
-    return false;
-  whole = static_cast<std::uint64_t>(static_cast<std::int64_t>(wholeCents));
+  if (!figure_forms_detail::inPlainCentsRange(wholeCents)) return false;
+  whole = figure_forms_detail::wholeOf(wholeCents);
   return true;
 }
 

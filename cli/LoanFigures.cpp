@@ -87,6 +87,14 @@ LoanOutcome LoanFigures::enter(const TypedLoan& typed) {
 
 namespace {
 
+// A month's money in cents, each value taken by PlainCents.
+template <bool (*PlainCents)(double, std::uint64_t&)>
+bool monthInCents(const MonthInCents& month, std::array<std::uint64_t, 3>& cents) {
+  return PlainCents(month.balanceCents, cents[0]) &&
+         PlainCents(month.monthInterestCents, cents[1]) &&
+         PlainCents(month.interestToDateCents, cents[2]);
+}
+
 // The row in cents, when the plain forms of its money need no texts.
 bool rowInCents(const CalculatorState& state, ScheduleRowFigures& row) {
   row.month = state.month;
@@ -152,12 +160,8 @@ bool LoanFigures::nextRow(ScheduleRowView& row) {
 // the rules.
 void LoanFigures::rowOfMonthAhead(const MonthInCents& month, bool whole, ScheduleRowFigures& row) {
   row.month = month.month;
-  row.inCents = whole ? plainCentsOfWhole(month.balanceCents, row.cents[0]) &&
-                            plainCentsOfWhole(month.monthInterestCents, row.cents[1]) &&
-                            plainCentsOfWhole(month.interestToDateCents, row.cents[2])
-                      : plainCentsOf(month.balanceCents, row.cents[0]) &&
-                            plainCentsOf(month.monthInterestCents, row.cents[1]) &&
-                            plainCentsOf(month.interestToDateCents, row.cents[2]);
+  row.inCents = whole ? monthInCents<plainCentsOfWhole>(month, row.cents)
+                      : monthInCents<plainCentsOf>(month, row.cents);
   if (row.inCents) return;
   Engine& e = *engine_;
   CalculatorState shown;

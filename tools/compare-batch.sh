@@ -19,6 +19,7 @@ set -euo pipefail
 read -r -a reference <<<"$1"
 read -r -a other <<<"$2"
 loans=${LOANS:-10000}
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -90,17 +91,8 @@ EOF
   }'
 }
 
-# The bench's loans (bench/batch-bench.sh): 360 months each, whole amounts
-# from 1,000 to 998,999 dollars, rates from 0.50 to 20.00 percent.
-bench_loans() {
-  awk -v n="$1" 'BEGIN {
-    print "amount,rate,months"
-    for (i = 0; i < n; i++) printf "%d,%.2f,360\n", 1000 + (i * 7919) % 998000, (50 + (i * 104729) % 1951) / 100
-  }'
-}
-
 odd_loans >"$work/odd-loans.csv"
-bench_loans "$loans" >"$work/bench-loans.csv"
+"$root/bench/bench-loans.sh" "$loans" >"$work/bench-loans.csv"
 
 # The SHA-256 and the size of standard input, without keeping it.
 digest() {

@@ -3,8 +3,8 @@
 # and one with the software extended type, on the same loans: the same bytes
 # on standard output and standard error, and the same exit status, in all
 # four forms (CSV and JSON lines, each with and without --schedule). The
-# loans: the bench's (bench/batch-bench.sh makes them the same way) and
-# odd-loans.csv beside this script.
+# loans: the bench's (bench/bench-loans.sh) and odd-loans.csv beside this
+# script.
 # Usage: tests/extended/same-batch-output.sh HARD_BUILD SOFT_BUILD
 #   LOANS  how many of the bench's loans (default 20000)
 set -euo pipefail
@@ -22,12 +22,7 @@ loans="${LOANS:-20000}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-# 360 months each, whole amounts from 1,000 to 998,999 dollars and rates
-# from 0.50 to 20.00 percent, as the bench makes them.
-awk -v n="$loans" 'BEGIN {
-    print "amount,rate,months"
-    for (i = 0; i < n; i++) printf "%d,%.2f,360\n", 1000 + (i * 7919) % 998000, (50 + (i * 104729) % 1951) / 100
-  }' >"$work/bench-loans.csv"
+"$here/../../bench/bench-loans.sh" "$loans" >"$work/bench-loans.csv"
 
 # The digests of what one run writes and of its standard error, and its status.
 run() {
