@@ -40,9 +40,12 @@ void addFormatOption(CLI::App& command, Format& format, const FormatNames<Format
 }
 
 // Unknown options and surplus arguments are kept for a message of our own.
+// The program's help lists the commands under their group's name, which is
+// not one of the formatter's labels.
 CLI::App* addCommand(CLI::App& program, const char* name, const char* description) {
   CLI::App* command = program.add_subcommand(name, description);
   command->allow_extras();
+  command->group("Commands");
   return command;
 }
 
@@ -125,7 +128,7 @@ void describeProgram(CLI::App& program, Request& request) {
   // The usage line shows what is required; the lists need not say it again.
   program.get_formatter()->label("REQUIRED", "");
   program.get_formatter()->label("SUBCOMMAND", "COMMAND");
-  program.get_formatter()->label("Subcommands", "Commands");
+  program.get_formatter()->label("Positionals", "Arguments");
   program.footer(
       "Examples:\n"
       "  quorvandelite payment 10000 10 12                 prints 879.16\n"

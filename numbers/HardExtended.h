@@ -1,7 +1,8 @@
 #pragma once
 // The 80-bit extended format on the x87: long double, where it is that
-// format (x86), behind the same interface as SoftExtended. Every function is
-// one or two of the unit's own instructions.
+// format (x86), behind the same interface as SoftExtended. Each function is
+// a few of the unit's own instructions (an operator is one) or the C
+// library's long double function of its kind (llrint, ilogb, exp2 and log2).
 #include <bit>
 #include <cfloat>
 #include <cmath>

@@ -5,6 +5,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "tests/cli/program/ShellRun.h"
 
@@ -27,6 +28,34 @@ TEST(CommandLineUsage, HelpShowsEveryCommandWithItsOptionsAndExamples) {
       EXPECT_NE(help.output.find(option), std::string::npos) << command << " " << option;
   }
   EXPECT_TRUE(runShell("$QV -h").exitedWith(0));
+}
+
+// The headings of the real help, in order: our words for its lists, at
+// every level of indentation, and none of the parser's own.
+TEST(CommandLineUsage, HelpHeadingsAreOurWords) {
+  struct Case {
+    const char* words;
+    std::vector<std::string> headings;
+  };
+  const std::vector<Case> cases = {
+      {"--help",
+       {"Options:", "Commands:", "Arguments:", "Arguments:", "Options:", "Arguments:", "Options:",
+        "Examples:"}},
+      {"payment --help", {"Arguments:", "Options:", "Examples:"}},
+      {"schedule --help", {"Arguments:", "Options:", "Examples:"}},
+      {"batch --help", {"Arguments:", "Options:", "Examples:"}},
+  };
+  const std::regex heading(R"(^ *([A-Z][a-z]+:)$)");
+  for (const Case& c : cases) {
+    const ShellResult help = runShell("$QV " + std::string(c.words));
+    ASSERT_TRUE(help.exitedWith(0)) << c.words;
+    std::vector<std::string> headings;
+    std::istringstream lines(help.output);
+    std::smatch match;
+    for (std::string line; std::getline(lines, line);)
+      if (std::regex_match(line, match, heading)) headings.push_back(match[1]);
+    EXPECT_EQ(headings, c.headings) << c.words << "\n" << help.output;
+  }
 }
 
 TEST(CommandLineUsage, VersionIsTheBuildsOwn) {
