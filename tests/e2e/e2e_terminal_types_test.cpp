@@ -40,7 +40,7 @@ ScreenFixture charactersOf(ScreenFixture fixture) {
 
 // A session through every screen: the title, a loan with an override, two
 // schedule pages, the totals, the restart prompt, a start over and X.
-TEST(TerminalTypesTest, EveryTypeShowsTheSameCharactersAsXterm256color) {
+TEST(ProgramOnTerminalTypes, EveryTypeShowsTheSameCharactersAsXterm256color) {
   ScreenFixture title;
   title.name = "the title screen";
   title.characters = expectedTitleScreen().picture();
@@ -72,7 +72,7 @@ TEST(TerminalTypesTest, EveryTypeShowsTheSameCharactersAsXterm256color) {
 
 // The break and an end signal keep the screen: nothing of the program's
 // strings may show as text in front of the prompt.
-TEST(TerminalTypesTest, NoPaddingReachesTheScreenAfterTheBreakOrASignal) {
+TEST(ProgramOnTerminalTypes, NoPaddingReachesTheScreenAfterTheBreakOrASignal) {
   for (const char* type : TerminalTypes) {
     SCOPED_TRACE(type);
     for (const bool byBreak : {true, false}) {

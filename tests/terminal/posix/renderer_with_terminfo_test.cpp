@@ -119,7 +119,7 @@ ShownAttribute borderOf(const TextScreen& screen) {
 // Random screens, frame after frame, on every terminal type: edits of single
 // cells and long runs, clears in one colour, border colours, a shown cursor,
 // forgotten shadows and windows of other sizes, the notice among them.
-TEST(TerminalTypesTest, RandomScreensShowCellForCellOnEveryType) {
+TEST(RendererWithTerminfo, RandomScreensShowCellForCellOnEveryType) {
   const TerminalSize sizes[] = {{25, 80}, {24, 80}, {30, 100}, {20, 60}};
   for (const char* type : TerminalTypes) {
     SCOPED_TRACE(type);
@@ -168,7 +168,7 @@ TEST(TerminalTypesTest, RandomScreensShowCellForCellOnEveryType) {
 // and no rep follows a character outside ASCII, since some terminals with
 // rep repeat only ASCII ones (tmux 3.3a under TERM=xterm-256color shows
 // the box top as three cells). A rule of ASCII dashes still goes by rep.
-TEST(TerminalTypesTest, RunsOfBoxCharactersShowOnEveryType) {
+TEST(RendererWithTerminfo, RunsOfBoxCharactersShowOnEveryType) {
   for (const char* type : TerminalTypes) {
     SCOPED_TRACE(type);
     ASSERT_TRUE(loadType(type)) << "no terminfo entry";
@@ -200,7 +200,7 @@ TEST(TerminalTypesTest, RunsOfBoxCharactersShowOnEveryType) {
 
 // Both hand-backs on every type: the screen below the prompt's place, or the
 // whole terminal cleared in its own colours; the pen reset either way.
-TEST(TerminalTypesTest, HandBacksOnEveryType) {
+TEST(RendererWithTerminfo, HandBacksOnEveryType) {
   for (const char* type : TerminalTypes) {
     SCOPED_TRACE(type);
     ASSERT_TRUE(loadType(type)) << "no terminfo entry";
