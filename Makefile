@@ -1,8 +1,10 @@
 # Quick start:  make run      (build and start the calculator: build/app/quorvandelite)
 #               make test     (build and run every test)
-#               make install  (as root: the program, its manual page and its bash
-#                              completion under PREFIX, /usr/local unless told)
+#               make install  (as root: the Release build of the program, its manual
+#                              page and its bash completion under PREFIX,
+#                              /usr/local unless told)
 BUILD ?= build
+INSTALL_BUILD ?= build-install
 ASAN_BUILD ?= build-asan
 SOFT_BUILD ?= build-soft
 FUZZ_BUILD ?= build-fuzz
@@ -16,7 +18,7 @@ PREFIX ?= /usr/local
 # directory they enter and leave: a wall of lines that tells nothing here.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: run build install test test-soft test-sanitize test-arm64 web web-test web-bench fuzz bench screenshots \
+.PHONY: run build install install-check test test-soft test-sanitize test-arm64 web web-test web-bench fuzz bench screenshots \
         package-check package-check-arm64 format format-check clean
 
 run: build
@@ -29,18 +31,28 @@ build:
 	@cmake -S . -B $(BUILD) -DQUORVANDELITE_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
 	@tools/quiet-build.sh $(BUILD) $(JOBS) quorvandelite quorvandelite_package_documents
 
-# What the last build made, under PREFIX: bin/quorvandelite,
-# share/man/man1/quorvandelite.1.gz, share/bash-completion/completions/
-# quorvandelite, and the copyright and changelog in share/doc/quorvandelite;
-# DESTDIR stages them. It builds only when nothing is built yet: a build
-# run by root (sudo make install) would leave files in the build folder that
-# the next build as yourself could not replace. So: make build, then
-# sudo make install. The list of what was installed (install_manifest.txt)
-# is handed to the build folder's owner for the same reason.
+# The Release build, as the README's Install section and the Debian package
+# build it (optimised across the libraries, Debian's hardening flags), in a
+# folder of its own so that the tests' build with its debug information is
+# never what is installed; then its program stripped, its manual page, its
+# bash completion and the copyright and changelog in share/doc/quorvandelite,
+# under PREFIX (DESTDIR stages them), and the list of what went where. Run
+# as root (sudo make install), it hands the build folder and its list
+# (install_manifest.txt) back to the owner of the source tree, so that a
+# build as yourself can still replace them.
 install:
-	@test -x $(BUILD)/app/quorvandelite || $(MAKE) build
-	@cmake --install $(BUILD) --prefix $(PREFIX)
-	@chown --reference=$(BUILD) $(BUILD)/install_manifest.txt 2>/dev/null || true
+	@tools/ensure-packages.sh run
+	@cmake -S . -B $(INSTALL_BUILD) -DCMAKE_BUILD_TYPE=Release -DQUORVANDELITE_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
+	@tools/quiet-build.sh $(INSTALL_BUILD) $(JOBS) quorvandelite quorvandelite_package_documents
+	@cmake --install $(INSTALL_BUILD) --prefix $(PREFIX) --strip >/dev/null
+	@if [ "$$(id -u)" = 0 ]; then chown -R --reference=. $(INSTALL_BUILD); fi
+	@echo "Installed the Release build of $(INSTALL_BUILD)/, stripped:"
+	@awk '{ print "  " $$0 }' $(INSTALL_BUILD)/install_manifest.txt
+
+# make install under a scratch prefix, then what it put there: the Release
+# build, hardened and stripped, where make install said (tools/install-check.sh).
+install-check:
+	@JOBS=$(JOBS) INSTALL_BUILD=$(INSTALL_BUILD) tools/install-check.sh
 
 test:
 	@tools/ensure-packages.sh test
@@ -140,5 +152,5 @@ format:
 	@tools/format-check.sh --fix
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(SOFT_BUILD) $(FUZZ_BUILD) $(ARM64_BUILD) $(WEB_BUILD) build-bench \
+	rm -rf $(BUILD) $(INSTALL_BUILD) $(ASAN_BUILD) $(SOFT_BUILD) $(FUZZ_BUILD) $(ARM64_BUILD) $(WEB_BUILD) build-bench \
 	       build-package build-package-arm64
