@@ -7,6 +7,7 @@
 
 #include "cli/BatchLine.h"
 #include "cli/BatchRecords.h"
+#include "cli/BatchRun.h"
 #include "cli/CommandOutput.h"
 #include "cli/Commands.h"
 #include "cli/FieldText.h"
@@ -56,6 +57,63 @@ ExitStatus runBatchCommand(const BatchOptions& options, const CommandStreams& st
   return runBatch(options, streams).status;
 }
 
+BatchRun::BatchRun(const BatchOptions& options)
+    : lineOffset_(options.lineOffset),
+      records_(recordsFor(options)),
+      headerPending_(options.lineOffset == 0),
+      headerPossible_(options.lineOffset == 0) {}
+
+BatchRun::~BatchRun() = default;
+
+BatchProgress BatchRun::readLines(LineSource& lines, OutputBuffer& out, std::uint64_t pauseAt) {
+  for (;;) {
+    std::string_view line;
+    const LineStatus status = lines.next(line);
+    if (status == LineStatus::NeedMore) return BatchProgress::NeedMore;
+    if (status == LineStatus::ReadError) {
+      if (!headerPending_) out.flush();
+      return BatchProgress::ReadError;
+    }
+    if (headerPending_) {
+      records_->header(out);
+      headerPending_ = false;
+    }
+    if (status == LineStatus::End) return BatchProgress::Ended;
+    const std::int64_t number = lineOffset_ + lines.lineNumber();
+    if (status == LineStatus::TooLong) {
+      records_->problem(out, number,
+                        "is longer than " + std::to_string(MaxBatchLineLength) + " characters");
+      ++failedLines_;
+      headerPossible_ = false;
+      out.endRecord();
+      if (out.taken() >= pauseAt) return BatchProgress::Paused;
+      continue;
+    }
+    // A spreadsheet may start its CSV file with the UTF-8 byte order mark.
+    if (lines.lineNumber() == 1 && lineOffset_ == 0 && line.starts_with(Utf8ByteOrderMark))
+      line.remove_prefix(Utf8ByteOrderMark.size());
+    const std::string_view content = withoutBlanks(line);
+    if (content.empty() || content.front() == '#') continue;
+    const BatchFields fields = splitBatchLine(line, unquoted_);
+    if (headerPossible_) {
+      headerPossible_ = false;
+      if (isHeaderLine(fields)) continue;
+    }
+    if (!readLoanFields(fields, typed_, message_)) {
+      records_->problem(out, number, message_);
+      ++failedLines_;
+    } else {
+      loan_.enter(typed_);
+      records_->loan(out, number, loan_);
+      // The outcome after the last row: the schedule too may stop.
+      if (loan_.outcome() != LoanOutcome::Figures) ++failedLines_;
+    }
+    out.endRecord();
+    if (out.failed()) return BatchProgress::Ended;
+    if (out.taken() >= pauseAt) return BatchProgress::Paused;
+  }
+}
+
 BatchOutcome runBatch(const BatchOptions& options, const CommandStreams& streams) {
   const InputFile input(options, streams);
   if (input.fd() < 0)
@@ -63,62 +121,11 @@ BatchOutcome runBatch(const BatchOptions& options, const CommandStreams& streams
 
   LineSource lines(input.fd());
   OutputBuffer out(streams.output);
-  const std::unique_ptr<BatchRecords> records = recordsFor(options);
-  LoanFigures loan;
-  TypedLoan typed;
-  std::string message;
-  std::string unquoted;
-  // The header waits for the first line: an input that cannot be read at
-  // all gets no output.
-  bool headerPending = options.lineOffset == 0;
-  bool headerPossible = options.lineOffset == 0;
-  std::int64_t failedLines = 0;
-
-  for (;;) {
-    std::string_view line;
-    const LineStatus status = lines.next(line);
-    if (status == LineStatus::ReadError) {
-      if (!headerPending) out.flush();
-      return {reportSystemError(streams, "cannot read " + inputName(options), lines.error()),
-              failedLines, false};
-    }
-    if (headerPending) {
-      records->header(out);
-      headerPending = false;
-    }
-    if (status == LineStatus::End) break;
-    const std::int64_t number = options.lineOffset + lines.lineNumber();
-    if (status == LineStatus::TooLong) {
-      records->problem(out, number,
-                       "is longer than " + std::to_string(MaxBatchLineLength) + " characters");
-      ++failedLines;
-      headerPossible = false;
-      out.endRecord();
-      continue;
-    }
-    // A spreadsheet may start its CSV file with the UTF-8 byte order mark.
-    if (lines.lineNumber() == 1 && options.lineOffset == 0 && line.starts_with(Utf8ByteOrderMark))
-      line.remove_prefix(Utf8ByteOrderMark.size());
-    const std::string_view content = withoutBlanks(line);
-    if (content.empty() || content.front() == '#') continue;
-    const BatchFields fields = splitBatchLine(line, unquoted);
-    if (headerPossible) {
-      headerPossible = false;
-      if (isHeaderLine(fields)) continue;
-    }
-    if (!readLoanFields(fields, typed, message)) {
-      records->problem(out, number, message);
-      ++failedLines;
-    } else {
-      loan.enter(typed);
-      records->loan(out, number, loan);
-      // The outcome after the last row: the schedule too may stop.
-      if (loan.outcome() != LoanOutcome::Figures) ++failedLines;
-    }
-    out.endRecord();
-    if (out.failed()) break;
-  }
-
+  BatchRun run(options);
+  if (run.readLines(lines, out) == BatchProgress::ReadError)
+    return {reportSystemError(streams, "cannot read " + inputName(options), lines.error()),
+            run.failedLines(), false};
+  const std::int64_t failedLines = run.failedLines();
   if (finishOutput(out, streams, ExitStatus::Written) != ExitStatus::Written)
     return {ExitStatus::Failed, failedLines, false};
   if (failedLines > 0) {

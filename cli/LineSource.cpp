@@ -9,33 +9,64 @@
 namespace qv {
 
 LineSource::LineSource(int fd, std::size_t bufferSize)
-    : fd_(fd), buffer_(std::max(bufferSize, MaxBatchLineLength + 2)) {}
+    : fd_(fd), buffer_(std::max(bufferSize, 2 * (MaxBatchLineLength + 2))) {}
 
-bool LineSource::fill() {
-  if (atEnd_ || error_ != 0) return false;
+LineSource LineSource::fed(std::size_t bufferSize) { return LineSource(NoFile, bufferSize); }
+
+void LineSource::keepFromStart() {
   if (begin_ > 0) {
     std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
   }
+}
+
+std::span<char> LineSource::room() {
+  keepFromStart();
+  return {buffer_.data() + end_, buffer_.size() - end_};
+}
+
+LineSource::Fill LineSource::fill() {
+  if (error_ != 0) return Fill::Error;
+  if (atEnd_) return Fill::End;
+  keepFromStart();
+  if (fd_ == NoFile) return Fill::Later;
   for (;;) {
     const ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
     if (got > 0) {
       end_ += static_cast<std::size_t>(got);
-      return true;
+      return Fill::Got;
     }
     if (got == 0) {
       atEnd_ = true;
-      return false;
+      return Fill::End;
     }
     if (errno != EINTR) {
       error_ = errno;
-      return false;
+      return Fill::Error;
+    }
+  }
+}
+
+LineStatus LineSource::dropRest() {
+  for (;;) {
+    if (const void* end = std::memchr(buffer_.data() + begin_, '\n', end_ - begin_)) {
+      begin_ = static_cast<std::size_t>(static_cast<const char*>(end) - buffer_.data()) + 1;
+      dropping_ = false;
+      return LineStatus::TooLong;
+    }
+    begin_ = end_ = 0;
+    switch (fill()) {
+      case Fill::Got: continue;
+      case Fill::Later: return LineStatus::NeedMore;
+      case Fill::Error: return LineStatus::ReadError;
+      case Fill::End: dropping_ = false; return LineStatus::TooLong;
     }
   }
 }
 
 LineStatus LineSource::next(std::string_view& line) {
+  if (dropping_) return dropRest();
   std::size_t searched = begin_;
   for (;;) {
     const char* start = buffer_.data() + begin_;
@@ -55,28 +86,25 @@ LineStatus LineSource::next(std::string_view& line) {
     if (end_ - begin_ > MaxBatchLineLength + 1) {
       // Too long: drop what there is and go on dropping up to the line end.
       ++lineNumber_;
-      for (;;) {
-        begin_ = end_ = 0;
-        if (!fill()) return error_ != 0 ? LineStatus::ReadError : LineStatus::TooLong;
-        if (const void* end = std::memchr(buffer_.data(), '\n', end_)) {
-          begin_ = static_cast<std::size_t>(static_cast<const char*>(end) - buffer_.data()) + 1;
-          return LineStatus::TooLong;
-        }
-      }
+      dropping_ = true;
+      begin_ = end_ = 0;
+      return dropRest();
     }
     searched = end_ - begin_;  // relative, kept across the move in fill()
-    if (!fill()) {
-      if (error_ != 0) return LineStatus::ReadError;
-      if (begin_ == end_) return LineStatus::End;
-      // The last line has no line end.
-      const std::size_t length = end_ - begin_;
-      line = std::string_view(buffer_.data() + begin_, length);
-      begin_ = end_;
-      ++lineNumber_;
-      if (length > 0 && line.back() == '\r') line.remove_suffix(1);
-      return line.size() > MaxBatchLineLength ? LineStatus::TooLong : LineStatus::Line;
+    switch (fill()) {
+      case Fill::Got: searched += begin_; continue;
+      case Fill::Later: return LineStatus::NeedMore;
+      case Fill::Error: return LineStatus::ReadError;
+      case Fill::End: break;
     }
-    searched += begin_;
+    if (begin_ == end_) return LineStatus::End;
+    // The last line has no line end.
+    const std::size_t length = end_ - begin_;
+    line = std::string_view(buffer_.data() + begin_, length);
+    begin_ = end_;
+    ++lineNumber_;
+    if (length > 0 && line.back() == '\r') line.remove_suffix(1);
+    return line.size() > MaxBatchLineLength ? LineStatus::TooLong : LineStatus::Line;
   }
 }
 

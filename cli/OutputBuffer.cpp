@@ -31,6 +31,10 @@ OutputBuffer::OutputBuffer(int fd, std::size_t capacity)
       capacity_(capacity),
       bytes_(std::make_unique_for_overwrite<char[]>(capacity + MaxRoom)) {}
 
+OutputBuffer::OutputBuffer(std::string& sink, std::size_t capacity) : OutputBuffer(-1, capacity) {
+  sink_ = &sink;
+}
+
 void OutputBuffer::appendBytes(std::string_view text) {
   while (!text.empty()) {
     const std::size_t piece = std::min(text.size(), MaxRoom);
@@ -47,9 +51,14 @@ void OutputBuffer::moveRecord() {
 
 bool OutputBuffer::writeOut() {
   if (error_ == 0 && size_ != 0) {
-    const int failure = writeAll(fd_, std::string_view(bytes_.get(), size_));
-    if (failure == EPIPE) endOnClosedPipe();
-    error_ = failure;
+    if (sink_ != nullptr) {
+      sink_->append(bytes_.get(), size_);
+    } else {
+      const int failure = writeAll(fd_, std::string_view(bytes_.get(), size_));
+      if (failure == EPIPE) endOnClosedPipe();
+      error_ = failure;
+    }
+    if (error_ == 0) written_ += size_;
   }
   // After a failure the output is dropped: the command reports the error.
   size_ = 0;

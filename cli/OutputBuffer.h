@@ -3,6 +3,7 @@
 // fills and at the end, so that a row costs an append and no system call. A
 // closed pipe ends the program at once and quietly; any other write error is
 // kept and reported by the command, never lost.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,6 +19,9 @@ class OutputBuffer {
   static constexpr std::size_t MaxRoom = 4096;
 
   explicit OutputBuffer(int fd, std::size_t capacity = DefaultCapacity);
+  // The output kept in `sink`, appended to as the buffer fills and at each
+  // flush, for a caller that hands it on itself (the npm package).
+  explicit OutputBuffer(std::string& sink, std::size_t capacity = DefaultCapacity);
   OutputBuffer(const OutputBuffer&) = delete;
   OutputBuffer& operator=(const OutputBuffer&) = delete;
 
@@ -48,6 +52,8 @@ class OutputBuffer {
   bool failed() const { return error_ != 0; }
   // The errno of the failed write, 0 when none failed.
   int error() const { return error_; }
+  // How many bytes were written or are buffered, but for the record being built.
+  std::uint64_t taken() const { return written_ + size_; }
   // What is buffered and not yet written, but for the record being built.
   std::string_view buffered() const { return {bytes_.get(), size_}; }
 
@@ -68,12 +74,14 @@ class OutputBuffer {
   bool writeOut();
 
   int fd_;
+  std::string* sink_ = nullptr;
   std::size_t capacity_;
   // capacity_ + MaxRoom characters: a write that starts below the capacity
   // always fits.
   std::unique_ptr<char[]> bytes_;
   std::size_t size_ = 0;
   std::string record_;
+  std::uint64_t written_ = 0;
   int error_ = 0;
 };
 

@@ -1,0 +1,52 @@
+#pragma once
+// The batch's lines made records, as far as its input goes: the command line
+// runs it over a file to its end in one go; the npm package feeds it the
+// input as it comes and takes the output in pieces, with the same bytes.
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "cli/BatchRecords.h"
+#include "cli/Commands.h"
+#include "cli/LineSource.h"
+#include "cli/LoanFigures.h"
+#include "cli/OutputBuffer.h"
+
+namespace qv {
+
+enum class BatchProgress {
+  NeedMore,   // a fed source wants more input
+  Paused,     // the output reached the mark given; the next call goes on
+  Ended,      // the input ended, or the output failed (`out` says which)
+  ReadError,  // the input could not be read (`lines.error()`)
+};
+
+class BatchRun {
+ public:
+  explicit BatchRun(const BatchOptions& options);
+  ~BatchRun();
+  BatchRun(const BatchRun&) = delete;
+  BatchRun& operator=(const BatchRun&) = delete;
+
+  static constexpr std::uint64_t NoPause = std::numeric_limits<std::uint64_t>::max();
+  // Lines of `lines` as records into `out`, until the input wants more or
+  // ends, or until a record ends once `out` has taken `pauseAt` bytes.
+  BatchProgress readLines(LineSource& lines, OutputBuffer& out, std::uint64_t pauseAt = NoPause);
+  std::int64_t failedLines() const { return failedLines_; }
+
+ private:
+  std::int64_t lineOffset_;
+  std::unique_ptr<BatchRecords> records_;
+  LoanFigures loan_;
+  TypedLoan typed_;
+  std::string message_;
+  std::string unquoted_;
+  // The header waits for the first line: an input that cannot be read at
+  // all gets no output.
+  bool headerPending_;
+  bool headerPossible_;
+  std::int64_t failedLines_ = 0;
+};
+
+}  // namespace qv
