@@ -3,7 +3,7 @@
 // and the rules work on.
 #include <cstdint>
 
-#include "screen/Text.h"
+#include "base/Text.h"
 
 namespace qv {
 

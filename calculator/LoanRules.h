@@ -9,7 +9,7 @@
 // raises RuntimeErrorRaised with its error and location number (Locations.h).
 // A typed number is read as the prompts read it, by parseNumber
 // (numbers/NumberReader.h); an error's text is errorStopText
-// (screen/ErrorStop.h).
+// (base/ErrorStopText.h).
 #include <array>
 #include <cstdint>
 #include <span>

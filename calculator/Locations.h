@@ -3,7 +3,7 @@
 // after "pgm-ctr:" when the statement at that place stops the program. The
 // numbers that a user's input can reach are fixed by the product's history
 // and must not change; the others only need to be distinct.
-#include "screen/RuntimeError.h"
+#include "base/RuntimeError.h"
 
 namespace qv::Location {
 

@@ -2,8 +2,8 @@
 // Small helpers that keep the screens' statements short. A statement that
 // prints a number ends with `check`, as the loan's rules end theirs.
 #include "calculator/Calculator.h"
-#include "numbers/NumericInput.h"
-#include "numbers/PrintNumber.h"
+#include "calculator/NumericInput.h"
+#include "calculator/PrintNumber.h"
 
 namespace qv {
 

@@ -12,7 +12,7 @@
 #include "cli/Commands.h"
 #include "cli/FieldText.h"
 #include "cli/LineSource.h"
-#include "screen/EscapedText.h"
+#include "base/EscapedText.h"
 
 namespace qv {
 namespace {

@@ -10,7 +10,7 @@
 #include "cli/CommandLineProblems.h"
 #include "cli/CommandOutput.h"
 #include "cli/Commands.h"
-#include "screen/EscapedText.h"
+#include "base/EscapedText.h"
 
 namespace qv {
 namespace {

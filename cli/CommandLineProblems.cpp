@@ -7,7 +7,7 @@
 
 #include "cli/OutputFormats.h"
 #include "cli/UsageMessages.h"
-#include "screen/EscapedText.h"
+#include "base/EscapedText.h"
 
 namespace qv {
 namespace {

@@ -16,7 +16,7 @@
 
 #include "numbers/Extended.h"
 #include "numbers/FigureText.h"
-#include "screen/RuntimeError.h"
+#include "base/RuntimeError.h"
 
 namespace qv {
 

@@ -3,7 +3,7 @@
 #include "cli/FigureForms.h"
 #include "calculator/LoanRules.h"
 #include "calculator/Locations.h"
-#include "screen/ErrorStop.h"
+#include "base/ErrorStopText.h"
 
 namespace qv {
 namespace {

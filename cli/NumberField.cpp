@@ -4,7 +4,7 @@
 
 #include "cli/FieldText.h"
 #include "numbers/NumberReader.h"
-#include "screen/EscapedText.h"
+#include "base/EscapedText.h"
 
 namespace qv {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "screen/EscapedText.h"
+#include "base/EscapedText.h"
 
 namespace qv {
 namespace {

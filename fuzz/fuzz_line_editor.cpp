@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "calculator/NumericInput.h"
 #include "fuzz/FuzzCheck.h"
-#include "numbers/NumericInput.h"
 #include "screen/BreakFlag.h"
 #include "screen/HeadlessTerminal.h"
 

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "calculator/NumericInput.h"
 #include "fuzz/FuzzCheck.h"
-#include "numbers/NumericInput.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The fault state of the arithmetic and the check points that act on it.
-#include "screen/RuntimeError.h"
+#include "base/RuntimeError.h"
 
 namespace qv {
 

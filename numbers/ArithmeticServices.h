@@ -4,9 +4,9 @@
 #include <compare>
 #include <cstdint>
 
+#include "base/RuntimeError.h"
 #include "numbers/ArithmeticFaults.h"
 #include "numbers/Number.h"
-#include "screen/RuntimeError.h"
 
 namespace qv {
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "base/RuntimeError.h"
 #include "numbers/Extended.h"
-#include "screen/RuntimeError.h"
 
 namespace qv {
 

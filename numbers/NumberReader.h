@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/Text.h"
 #include "numbers/Extended.h"
-#include "screen/Text.h"
 
 namespace qv {
 

@@ -6,10 +6,10 @@
 #include <span>
 #include <string_view>
 
+#include "base/RuntimeError.h"
+#include "base/Text.h"
 #include "numbers/Extended.h"
 #include "numbers/FigureText.h"
-#include "screen/RuntimeError.h"
-#include "screen/Text.h"
 
 namespace qv {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The local date and time, and the two clock texts of the title screen.
-#include "screen/Text.h"
+#include "base/Text.h"
 
 namespace qv {
 

@@ -1,26 +1,11 @@
 #include "screen/ErrorStop.h"
 
-#include <string>
-
+#include "base/ErrorStopText.h"
 #include "screen/TextScreen.h"
 
 namespace qv {
-namespace {
-
-// A whole number as the free format writes it: sign position, digits, blank.
-Text wholeNumberText(std::int64_t value) {
-  Text digits = std::to_string(value < 0 ? -value : value);
-  return (value < 0 ? "-" : " ") + digits + " ";
-}
-
-}  // namespace
 
 void endProgram(EndCause cause) { throw ProgramEnd{cause}; }
-
-Text errorStopText(const RuntimeError& error) {
-  return "Error" + wholeNumberText(static_cast<int>(error.number)) +
-         " at pgm-ctr:" + wholeNumberText(error.location);
-}
 
 void stopOnError(TextScreen& screen, const RuntimeError& error) {
   screen.currentColors.foreground = colorNumber(PcColor::LightGray);

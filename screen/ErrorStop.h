@@ -7,8 +7,7 @@
 // signal, by that signal.
 #include <cstdint>
 
-#include "screen/RuntimeError.h"
-#include "screen/Text.h"
+#include "base/RuntimeError.h"
 
 namespace qv {
 
@@ -31,10 +30,8 @@ struct ProgramEnd {
 
 [[noreturn]] void endProgram(EndCause cause = EndCause::Stop);
 
-// "Error 11  at pgm-ctr: 1628 ": each number with a blank before and after it.
-Text errorStopText(const RuntimeError& error);
-
-// Writes errorStopText on a new line in grey on black, then ends the program.
+// Writes errorStopText (base/ErrorStopText.h) on a new line in grey on black,
+// then ends the program.
 [[noreturn]] void stopOnError(TextScreen& screen, const RuntimeError& error);
 
 }  // namespace qv

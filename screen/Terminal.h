@@ -4,9 +4,9 @@
 // tests (HeadlessTerminal).
 #include <chrono>
 
+#include "keyboard/Key.h"
 #include "screen/Clock.h"
 #include "screen/ErrorStop.h"
-#include "screen/Key.h"
 #include "screen/TextScreen.h"
 
 namespace qv {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "screen/Key.h"
+#include "keyboard/Key.h"
 
 namespace qv {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "screen/RuntimeError.h"
-#include "screen/Text.h"
+#include "base/RuntimeError.h"
+#include "base/Text.h"
 #include "screen/TextAttribute.h"
 
 namespace qv {

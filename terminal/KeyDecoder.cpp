@@ -3,7 +3,7 @@
 #include <string>
 
 #include "terminal/CodePage437.h"
-#include "screen/ScanCodes.h"
+#include "keyboard/ScanCodes.h"
 
 namespace qv {
 namespace {

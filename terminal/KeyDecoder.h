@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "screen/Key.h"
+#include "keyboard/Key.h"
 
 namespace qv {
 

@@ -14,7 +14,7 @@
 #include <type_traits>
 
 #include "screen/BreakFlag.h"
-#include "screen/EscapedText.h"
+#include "base/EscapedText.h"
 #include "terminal/SystemClock.h"
 #include "terminal/Terminfo.h"
 

@@ -27,7 +27,6 @@
 #include "cli/LoanMessages.h"
 #include "cli/NumberField.h"
 #include "cli/RecordFields.h"
-#include "screen/ErrorStop.h"
 
 namespace {
 

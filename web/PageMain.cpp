@@ -6,9 +6,9 @@
 #include <malloc.h>
 
 #include "calculator/Calculator.h"
+#include "keyboard/ScanCodes.h"
 #include "screen/BreakFlag.h"
 #include "screen/Console.h"
-#include "screen/ScanCodes.h"
 #include "web/PageTerminal.h"
 
 extern "C" {

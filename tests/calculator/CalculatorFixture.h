@@ -6,9 +6,9 @@
 #include <string>
 
 #include "calculator/Calculator.h"
+#include "keyboard/ScanCodes.h"
 #include "screen/BreakFlag.h"
 #include "screen/HeadlessTerminal.h"
-#include "screen/ScanCodes.h"
 
 namespace qv::testing {
 

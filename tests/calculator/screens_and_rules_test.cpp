@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "base/ErrorStopText.h"
 #include "tests/calculator/CalculatorFixture.h"
 #include "tests/calculator/RulesDriver.h"
 

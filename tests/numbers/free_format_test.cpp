@@ -10,7 +10,6 @@
 #include "numbers/ArithmeticServices.h"
 #include "numbers/NumberText.h"
 #include "numbers/PowersOfTen.h"
-#include "numbers/PrintNumber.h"
 #include "tests/numbers/StopCapture.h"
 
 namespace qv::testing {
@@ -84,32 +83,6 @@ TEST(FreeFormat, ValueThatIsNotFiniteStopsWithOverflow) {
     EXPECT_EQ(stop.row, 3);
     EXPECT_EQ(stop.message, "Error 6  at pgm-ctr: 4321 ");
   }
-}
-
-TEST(PrintNumber, PrintsTheFreeTextAsOneItem) {
-  HeadlessTerminal terminal;
-  Console console(terminal);
-  ArithmeticFaults faults;
-  printText(console, "FOR");
-  printNumber(console, faults, static_cast<std::int16_t>(36), 1);
-  printText(console, "MONTHS AT");
-  EXPECT_EQ(rowText(console.screen, 1).substr(0, 16), "FOR 36 MONTHS AT");
-  // A number that does not fit in the rest of the row starts the next one.
-  moveCursor(console.screen, 5, 75, 0);
-  printNumber(console, faults, 1234.56, 1);
-  EXPECT_EQ(rowText(console.screen, 5).substr(74), Text(6, ' '));
-  EXPECT_EQ(rowText(console.screen, 6).substr(0, 9), " 1234.56 ");
-  EXPECT_EQ(faults.pendingError, 0);
-}
-
-TEST(PrintNumber, CarriedFaultIsRecordedAndNothingIsPrinted) {
-  HeadlessTerminal terminal;
-  Console console(terminal);
-  ArithmeticFaults faults;
-  printNumber(console, faults, Number(1) / 0, 1);
-  EXPECT_EQ(faults.pendingError, 11);
-  EXPECT_EQ(rowText(console.screen, 1), Text(80, ' '));
-  EXPECT_EQ(console.screen.cursorColumn, 1);
 }
 
 // The decade estimate in integers is the formula it replaced, e2 log10 2

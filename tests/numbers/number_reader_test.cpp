@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "numbers/NumericInput.h"
+#include "calculator/NumericInput.h"
 
 namespace qv::testing {
 namespace {

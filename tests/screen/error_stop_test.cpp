@@ -1,6 +1,7 @@
 // The text of the error stop, and where the stop writes it.
 #include <gtest/gtest.h>
 
+#include "base/ErrorStopText.h"
 #include "screen/ErrorStop.h"
 #include "screen/TextScreen.h"
 

@@ -1,4 +1,4 @@
-#include "screen/Text.h"
+#include "base/Text.h"
 
 #include <algorithm>
 

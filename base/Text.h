@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "screen/RuntimeError.h"
+#include "base/RuntimeError.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "screen/EscapedText.h"
+#include "base/EscapedText.h"
 
 namespace qv {
 

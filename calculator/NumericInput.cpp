@@ -1,6 +1,6 @@
-#include "numbers/NumericInput.h"
+#include "calculator/NumericInput.h"
 
-#include "screen/ScanCodes.h"
+#include "keyboard/ScanCodes.h"
 #include "screen/TextScreen.h"
 
 namespace qv {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <deque>
 
-#include "screen/Text.h"
+#include "base/Text.h"
 
 namespace qv {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "screen/Key.h"
+#include "keyboard/Key.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "numbers/PrintNumber.h"
+#include "calculator/PrintNumber.h"
 
 #include "numbers/NumberText.h"
 

@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "numbers/NumericInput.h"
+#include "calculator/NumericInput.h"
+#include "keyboard/ScanCodes.h"
 #include "screen/BreakFlag.h"
 #include "screen/HeadlessTerminal.h"
-#include "screen/ScanCodes.h"
 
 namespace qv::testing {
 namespace {

@@ -1,0 +1,2 @@
+// Must compile: the codec sees its own headers.
+#include "terminal/Renderer.h"

@@ -1,0 +1,2 @@
+// Must not compile: the codec never calls terminfo.
+#include "terminal/Terminfo.h"

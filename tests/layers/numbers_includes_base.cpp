@@ -1,0 +1,2 @@
+// Must compile: the numbers stand on the shared texts and run-time errors.
+#include "base/Text.h"

@@ -1,0 +1,2 @@
+// Must not compile: the numbers know no screen model and no console.
+#include "screen/TextScreen.h"
