@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The decimal numbers hardest to round to the 80-bit format, for the table
-in decimal_hard_cases_test.cpp: digits x 10^scale (up to 18 digits, |scale|
+in decimal_to_extended_test.cpp: digits x 10^scale (up to 18 digits, |scale|
 <= 306) that lie within a tiny fraction of a unit of a halfway point
 between two 64-bit significands, or just below a power of two (where the
 rounding carries into the next binade). Found with continued fractions and

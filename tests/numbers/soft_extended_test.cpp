@@ -11,7 +11,6 @@
 
 #include "numbers/DecimalToExtended.h"
 #include "numbers/NumberText.h"
-#include "numbers/PowersOfTen.h"
 #include "tests/numbers/ExtendedDifferential.h"
 
 namespace qv::testing {
@@ -356,25 +355,6 @@ TEST(SoftExtended, PortableWideArithmeticMatchesTheNative) {
         << high << ":" << low << " / " << b;
     ASSERT_EQ(portableRest, nativeRest);
   }
-}
-
-TEST(DecimalToExtended, ExactWhereTheSignificandHoldsIt) {
-  // 10^0 to 10^27 are exact, and so is every whole number of 18 digits.
-  S power = 1;
-  for (int n = 0; n <= 27; ++n) {
-    EXPECT_EQ(hex(decimalToExtended(1, n)), hex(power)) << n;
-    power = power * S(10);
-  }
-  EXPECT_EQ(hex(decimalToExtended(999999999999999999, 0)), hex(S(999999999999999999)));
-  EXPECT_EQ(hex(decimalToExtended(25, -1)), hex(S(2.5)));
-  EXPECT_EQ(hex(decimalToExtended(1, -1)), hex(S(1) / S(10)));
-}
-
-// Both correctly rounded, by two ways: the reader's wide integers and the
-// table's, built at compile time.
-TEST(DecimalToExtended, PowersOfTenAreTheTables) {
-  for (int n = -LargestDecimalScale; n <= LargestDecimalScale; ++n)
-    EXPECT_EQ(hex(decimalToExtended(1, n)), hex(tablePowerOfTen(n))) << n;
 }
 
 // The rest needs the x87: where long double is another format there is

@@ -1,20 +1,53 @@
-// The decimal numbers hardest to round, made extended by the number reader's
-// conversion: digits x 10^scale within a tiny fraction of a unit of a halfway
+// The number reader's conversion, digits x 10^scale rounded once in
+// integers: exact where the significand holds the value, the powers of ten
+// as the compile-time table has them, and the decimal numbers hardest to
+// round: digits x 10^scale within a tiny fraction of a unit of a halfway
 // point between two 64-bit significands (one for each scale), and just below
-// a power of two, where the rounding carries. Found, and rounded in exact
-// rational arithmetic, by find_hard_decimals.py (its output is the table);
-// the x87's strtold gives the same bits where it is there.
+// a power of two, where the rounding carries. Those were found, and rounded
+// in exact rational arithmetic, by find_hard_decimals.py (its output is the
+// table); the x87's strtold gives the same bits where it is there.
 #include <gtest/gtest.h>
 
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "numbers/DecimalToExtended.h"
+#include "numbers/PowersOfTen.h"
 
 namespace qv::testing {
 namespace {
+
+using S = SoftExtended;
+
+template <typename T>
+std::string hex(T x) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04x:%016llx", x.signAndExponent(),
+                static_cast<unsigned long long>(x.significand()));
+  return text;
+}
+
+TEST(DecimalToExtended, ExactWhereTheSignificandHoldsIt) {
+  // 10^0 to 10^27 are exact, and so is every whole number of 18 digits.
+  S power = 1;
+  for (int n = 0; n <= 27; ++n) {
+    EXPECT_EQ(hex(decimalToExtended(1, n)), hex(power)) << n;
+    power = power * S(10);
+  }
+  EXPECT_EQ(hex(decimalToExtended(999999999999999999, 0)), hex(S(999999999999999999)));
+  EXPECT_EQ(hex(decimalToExtended(25, -1)), hex(S(2.5)));
+  EXPECT_EQ(hex(decimalToExtended(1, -1)), hex(S(1) / S(10)));
+}
+
+// Both correctly rounded, by two ways: the reader's wide integers and the
+// table's, built at compile time.
+TEST(DecimalToExtended, PowersOfTenAreTheTables) {
+  for (int n = -LargestDecimalScale; n <= LargestDecimalScale; ++n)
+    EXPECT_EQ(hex(decimalToExtended(1, n)), hex(tablePowerOfTen(n))) << n;
+}
 
 struct HardCase {
   std::uint64_t digits;

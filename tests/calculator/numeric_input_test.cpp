@@ -16,7 +16,7 @@ namespace {
 
 Text padded(const Text& text) { return text + Text(80 - text.size(), ' '); }
 
-class LineEditorTest : public ::testing::Test {
+class NumericInputTest : public ::testing::Test {
  protected:
   void SetUp() override { BreakFlag::take(); }
   void TearDown() override { BreakFlag::take(); }
@@ -41,7 +41,7 @@ class LineEditorTest : public ::testing::Test {
   InputLine line;
 };
 
-TEST_F(LineEditorTest, EmptyPromptShowsQuestionMarkAndBlankThenTheTypedText) {
+TEST_F(NumericInputTest, EmptyPromptShowsQuestionMarkAndBlankThenTheTypedText) {
   line.length = 9;  // what an earlier read left: replaced, and read from its start
   line.readPosition = 7;
   terminal.type("42\r");
@@ -52,7 +52,7 @@ TEST_F(LineEditorTest, EmptyPromptShowsQuestionMarkAndBlankThenTheTypedText) {
   EXPECT_EQ(line.readPosition, 2);
 }
 
-TEST_F(LineEditorTest, PromptIsWrittenWithoutTheLineFitRule) {
+TEST_F(NumericInputTest, PromptIsWrittenWithoutTheLineFitRule) {
   placeCursor(1, 70);
   terminal.type("7\r");
   EXPECT_EQ(read("INTEREST RATE %  "), 7);
@@ -60,7 +60,7 @@ TEST_F(LineEditorTest, PromptIsWrittenWithoutTheLineFitRule) {
   EXPECT_EQ(row(2), padded("TE %  ? 7"));
 }
 
-TEST_F(LineEditorTest, BackspaceAndLeftArrowRemoveTheLastCharacter) {
+TEST_F(NumericInputTest, BackspaceAndLeftArrowRemoveTheLastCharacter) {
   terminal.type("12\b5\r");
   EXPECT_EQ(read(), 15);
   EXPECT_EQ(stored(), (std::vector<int>{'1', '5'}));
@@ -71,7 +71,7 @@ TEST_F(LineEditorTest, BackspaceAndLeftArrowRemoveTheLastCharacter) {
   EXPECT_EQ(row(2), padded("? 15"));
 }
 
-TEST_F(LineEditorTest, EraseOnAnEmptyLineLeavesThePromptAlone) {
+TEST_F(NumericInputTest, EraseOnAnEmptyLineLeavesThePromptAlone) {
   terminal.type("\b")
       .press(pcKey(PcKey::Left))
       .type(
@@ -81,7 +81,7 @@ TEST_F(LineEditorTest, EraseOnAnEmptyLineLeavesThePromptAlone) {
   EXPECT_EQ(row(1), padded("? 5"));
 }
 
-TEST_F(LineEditorTest, EscRemovesTheWholeLineOneErasePerCharacter) {
+TEST_F(NumericInputTest, EscRemovesTheWholeLineOneErasePerCharacter) {
   terminal.type(
       "123\x1b"
       "7\r");
@@ -90,7 +90,7 @@ TEST_F(LineEditorTest, EscRemovesTheWholeLineOneErasePerCharacter) {
   EXPECT_EQ(row(1), padded("N ? 7"));
 }
 
-TEST_F(LineEditorTest, RightArrowStoresCodeZeroAndShowsABlankCell) {
+TEST_F(NumericInputTest, RightArrowStoresCodeZeroAndShowsABlankCell) {
   terminal.type("12").press(pcKey(PcKey::Right)).type("5\r");
   EXPECT_EQ(read(), 12);
   EXPECT_EQ(stored(), (std::vector<int>{49, 50, 0, 53}));
@@ -98,7 +98,7 @@ TEST_F(LineEditorTest, RightArrowStoresCodeZeroAndShowsABlankCell) {
   EXPECT_EQ(console.screen.at(1, 6).character, '5');
 }
 
-TEST_F(LineEditorTest, TabEchoesBlanksButItsEraseBlanksOneColumn) {
+TEST_F(NumericInputTest, TabEchoesBlanksButItsEraseBlanksOneColumn) {
   terminal.type("1\t");
   terminal.type("\b2\r");
   EXPECT_EQ(read(), 12);  // the line is "12"
@@ -107,7 +107,7 @@ TEST_F(LineEditorTest, TabEchoesBlanksButItsEraseBlanksOneColumn) {
   EXPECT_EQ(row(1), padded("? 1    2"));
 }
 
-TEST_F(LineEditorTest, CtrlLAfterTheDigitsEndsTheNumber) {
+TEST_F(NumericInputTest, CtrlLAfterTheDigitsEndsTheNumber) {
   console.screen.at(5, 5).character = 'x';
   terminal.type("12\x0c\r");
   EXPECT_EQ(read("AMOUNT "), 12);
@@ -116,7 +116,7 @@ TEST_F(LineEditorTest, CtrlLAfterTheDigitsEndsTheNumber) {
   expectCursor(2, 1);
 }
 
-TEST_F(LineEditorTest, CtrlLBeforeTheDigitsMakesTheValueZero) {
+TEST_F(NumericInputTest, CtrlLBeforeTheDigitsMakesTheValueZero) {
   terminal.type(
       "\x0c"
       "34\r");
@@ -124,7 +124,7 @@ TEST_F(LineEditorTest, CtrlLBeforeTheDigitsMakesTheValueZero) {
   EXPECT_EQ(row(1), padded("34"));
 }
 
-TEST_F(LineEditorTest, CharacterBeyondTheFullLineIsNeitherStoredNorShown) {
+TEST_F(NumericInputTest, CharacterBeyondTheFullLineIsNeitherStoredNorShown) {
   terminal.type(std::string(255, 'A') + "B" + "\b" + "C\r");
   EXPECT_EQ(read(), 0);
   ASSERT_EQ(line.length, 255);
@@ -136,7 +136,7 @@ TEST_F(LineEditorTest, CharacterBeyondTheFullLineIsNeitherStoredNorShown) {
   EXPECT_EQ(row(4), padded(std::string(16, 'A') + "C"));
 }
 
-TEST_F(LineEditorTest, EraseGoesBackAcrossTheRowEnd) {
+TEST_F(NumericInputTest, EraseGoesBackAcrossTheRowEnd) {
   // "? " ends in column 79, so "1" is echoed into column 80 and "2" wraps.
   terminal.type("12\b\b5\r");
   EXPECT_EQ(read(std::string(77, 'P')), 5);
@@ -145,7 +145,7 @@ TEST_F(LineEditorTest, EraseGoesBackAcrossTheRowEnd) {
   expectCursor(3, 1);
 }
 
-TEST_F(LineEditorTest, EraseAfterAnEchoIntoTheLastCellScrollsFirst) {
+TEST_F(NumericInputTest, EraseAfterAnEchoIntoTheLastCellScrollsFirst) {
   console.screen.at(2, 1).character = 'M';
   placeCursor(24, 1);
   // "7" fills column 80 of row 24: the scroll waits. The Backspace carries
@@ -160,7 +160,7 @@ TEST_F(LineEditorTest, EraseAfterAnEchoIntoTheLastCellScrollsFirst) {
   EXPECT_EQ(stored(), std::vector<int>{'8'});
 }
 
-TEST_F(LineEditorTest, KeysTypedBeforeThePromptAreTakenAsIfTypedAfterIt) {
+TEST_F(NumericInputTest, KeysTypedBeforeThePromptAreTakenAsIfTypedAfterIt) {
   console.keys.push_back(characterKey('4'));
   console.keys.push_back(characterKey('2'));
   terminal.type("\r");
@@ -168,7 +168,7 @@ TEST_F(LineEditorTest, KeysTypedBeforeThePromptAreTakenAsIfTypedAfterIt) {
   EXPECT_EQ(row(1), padded("CHOICE ? 42"));
 }
 
-TEST_F(LineEditorTest, CursorIsShownWhileTypingAndHiddenAfterEnter) {
+TEST_F(NumericInputTest, CursorIsShownWhileTypingAndHiddenAfterEnter) {
   terminal.type("5\r");
   EXPECT_EQ(read(), 5);
   EXPECT_TRUE(terminal.cursorShownAtLastPresent());  // the last wait showed it
@@ -177,7 +177,7 @@ TEST_F(LineEditorTest, CursorIsShownWhileTypingAndHiddenAfterEnter) {
   EXPECT_FALSE(terminal.cursorShownAtLastPresent());
 }
 
-TEST_F(LineEditorTest, RunningOutOfScriptEndsTheReadAndHidesTheCursor) {
+TEST_F(NumericInputTest, RunningOutOfScriptEndsTheReadAndHidesTheCursor) {
   terminal.type("12");
   EXPECT_THROW(read(), ScriptExhausted);
   EXPECT_TRUE(terminal.cursorShownAtLastPresent());
@@ -185,7 +185,7 @@ TEST_F(LineEditorTest, RunningOutOfScriptEndsTheReadAndHidesTheCursor) {
   EXPECT_EQ(stored(), (std::vector<int>{'1', '2'}));
 }
 
-TEST_F(LineEditorTest, BreakWhileWaitingEndsTheProgram) {
+TEST_F(NumericInputTest, BreakWhileWaitingEndsTheProgram) {
   terminal.type("12").pressBreak().type("3\r");
   EXPECT_THROW(read(), ProgramEnd);
   EXPECT_FALSE(console.cursorShown);
@@ -193,7 +193,7 @@ TEST_F(LineEditorTest, BreakWhileWaitingEndsTheProgram) {
   EXPECT_FALSE(BreakFlag::isRaised());
 }
 
-TEST_F(LineEditorTest, CtrlGBeepsWithoutMovingTheCursor) {
+TEST_F(NumericInputTest, CtrlGBeepsWithoutMovingTheCursor) {
   terminal.type("\a3\r");
   EXPECT_EQ(read(), 0);  // code 7 is not a blank: no number
   EXPECT_EQ(terminal.beepCount(), 1);
@@ -204,7 +204,7 @@ TEST_F(LineEditorTest, CtrlGBeepsWithoutMovingTheCursor) {
 // Each key other than Enter, the erases and Esc is stored as its code and
 // echoed by the screen's echo rule (tests/screen/echo_test.cpp), from
 // anywhere on the screen.
-TEST_F(LineEditorTest, KeysAreStoredAsTheirCodesAndEchoedByTheScreensRule) {
+TEST_F(NumericInputTest, KeysAreStoredAsTheirCodesAndEchoedByTheScreensRule) {
   const Key keys[] = {characterKey('A'), pcKey(PcKey::F1), characterKey(7),  characterKey(9),
                       characterKey(10),  characterKey(11), characterKey(12), characterKey(28),
                       characterKey(29),  characterKey(30), characterKey(31), characterKey(201)};
