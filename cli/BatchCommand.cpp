@@ -5,19 +5,17 @@
 
 #include <cerrno>
 
+#include "cli/BatchInput.h"
 #include "cli/BatchLine.h"
 #include "cli/BatchRecords.h"
 #include "cli/BatchRun.h"
 #include "cli/CommandOutput.h"
 #include "cli/Commands.h"
-#include "cli/FieldText.h"
 #include "cli/LineSource.h"
 #include "base/EscapedText.h"
 
 namespace qv {
 namespace {
-
-constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 
 class InputFile {
  public:
@@ -46,6 +44,8 @@ std::string inputName(const BatchOptions& options) {
   return options.file == "-" ? "the standard input" : quotedText(options.file);
 }
 
+BatchLine only(BatchLineKind kind) { return {kind, 0, {}}; }
+
 std::unique_ptr<BatchRecords> recordsFor(const BatchOptions& options) {
   return options.format == BatchFormat::Jsonl ? makeJsonlBatchRecords(options.schedule)
                                               : makeCsvBatchRecords(options.schedule);
@@ -58,53 +58,56 @@ ExitStatus runBatchCommand(const BatchOptions& options, const CommandStreams& st
 }
 
 BatchRun::BatchRun(const BatchOptions& options)
-    : lineOffset_(options.lineOffset),
-      records_(recordsFor(options)),
-      headerPending_(options.lineOffset == 0),
-      headerPossible_(options.lineOffset == 0) {}
+    : input_(options),
+      numberLines_(options.lines == BatchLines::NumberLines),
+      records_(recordsFor(options)) {}
 
 BatchRun::~BatchRun() = default;
 
+void BatchRun::writeNumbered(OutputBuffer& out, const BatchLine& line) {
+  std::string& record = out.record();
+  if (line.kind == BatchLineKind::Header) {
+    record = NumberedHeaderLine;
+  } else {
+    record = std::to_string(line.number);
+    if (line.kind == BatchLineKind::Loan) (record += NumberedLineSeparator) += line.text;
+  }
+  // The reader takes a CR before the line end for part of it.
+  if (record.back() == '\r') record += '\r';
+  record += '\n';
+}
+
 BatchProgress BatchRun::readLines(LineSource& lines, OutputBuffer& out, std::uint64_t pauseAt) {
   for (;;) {
-    std::string_view line;
-    const LineStatus status = lines.next(line);
-    if (status == LineStatus::NeedMore) return BatchProgress::NeedMore;
-    if (status == LineStatus::ReadError) {
-      if (!headerPending_) out.flush();
-      return BatchProgress::ReadError;
+    const BatchLine line = input_.next(lines);
+    if (line.kind == BatchLineKind::NeedMore) return BatchProgress::NeedMore;
+    if (line.kind == BatchLineKind::ReadError || line.kind == BatchLineKind::Refused) {
+      out.flush();
+      return line.kind == BatchLineKind::ReadError ? BatchProgress::ReadError
+                                                   : BatchProgress::Refused;
     }
-    if (headerPending_) {
-      records_->header(out);
-      headerPending_ = false;
+    if (input_.takeHeader()) {
+      if (numberLines_) {
+        writeNumbered(out, only(BatchLineKind::Header));
+        out.endRecord();
+      } else {
+        records_->header(out);
+      }
     }
-    if (status == LineStatus::End) return BatchProgress::Ended;
-    const std::int64_t number = lineOffset_ + lines.lineNumber();
-    if (status == LineStatus::TooLong) {
-      records_->problem(out, number,
+    if (line.kind == BatchLineKind::End) return BatchProgress::Ended;
+    if (line.kind == BatchLineKind::Header) continue;
+    if (numberLines_) {
+      writeNumbered(out, line);
+    } else if (line.kind == BatchLineKind::TooLong) {
+      records_->problem(out, line.number,
                         "is longer than " + std::to_string(MaxBatchLineLength) + " characters");
       ++failedLines_;
-      headerPossible_ = false;
-      out.endRecord();
-      if (out.taken() >= pauseAt) return BatchProgress::Paused;
-      continue;
-    }
-    // A spreadsheet may start its CSV file with the UTF-8 byte order mark.
-    if (lines.lineNumber() == 1 && lineOffset_ == 0 && line.starts_with(Utf8ByteOrderMark))
-      line.remove_prefix(Utf8ByteOrderMark.size());
-    const std::string_view content = withoutBlanks(line);
-    if (content.empty() || content.front() == '#') continue;
-    const BatchFields fields = splitBatchLine(line, unquoted_);
-    if (headerPossible_) {
-      headerPossible_ = false;
-      if (isHeaderLine(fields)) continue;
-    }
-    if (!readLoanFields(fields, typed_, message_)) {
-      records_->problem(out, number, message_);
+    } else if (!readLoanFields(splitBatchLine(line.text, unquoted_), typed_, message_)) {
+      records_->problem(out, line.number, message_);
       ++failedLines_;
     } else {
       loan_.enter(typed_);
-      records_->loan(out, number, loan_);
+      records_->loan(out, line.number, loan_);
       // The outcome after the last row: the schedule too may stop.
       if (loan_.outcome() != LoanOutcome::Figures) ++failedLines_;
     }
@@ -119,12 +122,18 @@ BatchOutcome runBatch(const BatchOptions& options, const CommandStreams& streams
   if (input.fd() < 0)
     return {reportSystemError(streams, "cannot open " + inputName(options), errno), 0, false};
 
-  LineSource lines(input.fd());
-  OutputBuffer out(streams.output);
   BatchRun run(options);
-  if (run.readLines(lines, out) == BatchProgress::ReadError)
-    return {reportSystemError(streams, "cannot read " + inputName(options), lines.error()),
-            run.failedLines(), false};
+  LineSource lines(input.fd(), LineSource::DefaultBufferSize, run.maxLineLength());
+  OutputBuffer out(streams.output);
+  switch (run.readLines(lines, out)) {
+    case BatchProgress::ReadError:
+      return {reportSystemError(streams, "cannot read " + inputName(options), lines.error()),
+              run.failedLines(), false};
+    case BatchProgress::Refused:
+      reportMessage(streams, inputName(options) + ": " + run.refusal());
+      return {ExitStatus::Failed, run.failedLines(), false};
+    default: break;
+  }
   const std::int64_t failedLines = run.failedLines();
   if (finishOutput(out, streams, ExitStatus::Written) != ExitStatus::Written)
     return {ExitStatus::Failed, failedLines, false};

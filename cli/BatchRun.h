@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "cli/BatchInput.h"
 #include "cli/BatchRecords.h"
 #include "cli/Commands.h"
 #include "cli/LineSource.h"
@@ -20,6 +21,7 @@ enum class BatchProgress {
   Paused,     // the output reached the mark given; the next call goes on
   Ended,      // the input ended, or the output failed (`out` says which)
   ReadError,  // the input could not be read (`lines.error()`)
+  Refused,    // a line cannot be numbered (`refusal()` says why); the batch stops
 };
 
 class BatchRun {
@@ -34,18 +36,21 @@ class BatchRun {
   // ends, or until a record ends once `out` has taken `pauseAt` bytes.
   BatchProgress readLines(LineSource& lines, OutputBuffer& out, std::uint64_t pauseAt = NoPause);
   std::int64_t failedLines() const { return failedLines_; }
+  const std::string& refusal() const { return input_.refusal(); }
+  // The longest line that the source must hand out.
+  std::size_t maxLineLength() const { return input_.maxLineLength(); }
 
  private:
-  std::int64_t lineOffset_;
+  // With --number-lines: the line after its number, not its records.
+  void writeNumbered(OutputBuffer& out, const BatchLine& line);
+
+  BatchInput input_;
+  bool numberLines_;
   std::unique_ptr<BatchRecords> records_;
   LoanFigures loan_;
   TypedLoan typed_;
   std::string message_;
   std::string unquoted_;
-  // The header waits for the first line: an input that cannot be read at
-  // all gets no output.
-  bool headerPending_;
-  bool headerPossible_;
   std::int64_t failedLines_ = 0;
 };
 

@@ -22,6 +22,8 @@ struct Request {
   ScheduleFormat scheduleFormat = ScheduleFormat::Text;
   BatchOptions batch;
   std::string lineOffset;
+  bool numberLines = false;
+  bool numbered = false;
 };
 
 // --format, bound to its enumeration by the names of `formats` alone (CLI11's
@@ -107,6 +109,12 @@ CLI::App* addBatchCommand(CLI::App& program, Request& request) {
                    "is read or written")
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
       ->type_name("N");
+  batch->add_flag("--number-lines", request.numberLines,
+                  "write not the figures but the loans' lines, each\n"
+                  "after its number, to be cut anywhere for --numbered");
+  batch->add_flag("--numbered", request.numbered,
+                  "the input is --number-lines' output or a piece of\n"
+                  "it: each line keeps its number");
   batch->footer(
       "Input: one loan a line, amount,rate,months[,payment], as a spreadsheet or a\n"
       "CSV library writes it (quoted fields, an empty payment for none). A first line\n"
@@ -156,12 +164,32 @@ std::optional<std::int64_t> lineOffsetOf(std::string_view text) {
   return value;
 }
 
+// --number-lines and --numbered, and what they cannot go with.
+std::string takeBatchLines(const CLI::App& command, Request& request) {
+  if (request.numberLines && request.numbered)
+    return "--number-lines and --numbered cannot go together (the one writes what the other reads)";
+  if (request.numberLines) {
+    for (const char* figures : {"--schedule", "--format"})
+      if (command.count(figures) > 0)
+        return std::string("--number-lines writes no figures, so it takes no ") + figures;
+    request.batch.lines = BatchLines::NumberLines;
+  }
+  if (request.numbered) {
+    if (command.count("--line-offset") > 0)
+      return "--numbered takes no --line-offset: each numbered line says its number";
+    request.batch.lines = BatchLines::Numbered;
+  }
+  return {};
+}
+
 // What the command asks for, once its words are known to be right; or what
 // is wrong with an option's value.
 std::string takeRequest(const CLI::App& command, Request& request) {
   if (command.get_name() == "schedule" && command.count("--payment") > 0)
     request.loan.payment = request.payment;
-  if (command.get_name() != "batch" || command.count("--line-offset") == 0) return {};
+  if (command.get_name() != "batch") return {};
+  if (std::string problem = takeBatchLines(command, request); !problem.empty()) return problem;
+  if (command.count("--line-offset") == 0) return {};
   const std::optional<std::int64_t> offset = lineOffsetOf(request.lineOffset);
   if (!offset)
     return "--line-offset must be a whole number from 0 to " + std::to_string(MaxLineOffset) +

@@ -17,14 +17,31 @@ struct LoanArguments {
   std::optional<std::string> payment;
 };
 
-// The largest --line-offset: every line number stays a whole number that a
-// double, and so any JSON or spreadsheet reader, holds exactly.
-constexpr std::int64_t MaxLineOffset = (std::int64_t{1} << 53) - 1;
+// The largest line number a record carries: a whole number that a double,
+// and so any JSON or spreadsheet reader, holds exactly. A line whose number
+// would pass it stops the batch (status 1) before any record of it is
+// written; the largest --line-offset is the same number, for an empty piece.
+constexpr std::int64_t MaxLineNumber = (std::int64_t{1} << 53) - 1;
+constexpr std::int64_t MaxLineOffset = MaxLineNumber;
+
+// How the input's lines come and what the command writes of them.
+enum class BatchLines {
+  // A file or a piece of one: the loans' records.
+  Plain,
+  // What NumberLines wrote (or a piece of it, cut at any line end): the
+  // loans' records, numbered as the lines say.
+  Numbered,
+  // Not the loans' records but the lines that make them, each after its
+  // number, and a first line where the header is due, so that the lines can
+  // be cut anywhere and each piece run with Numbered.
+  NumberLines,
+};
 
 struct BatchOptions {
   std::string file = "-";  // "-": standard input
   bool schedule = false;
   BatchFormat format = BatchFormat::Csv;
+  BatchLines lines = BatchLines::Plain;
   // The input is a piece of a larger file that starts after this many
   // lines: the lines are numbered from offset + 1, no header line is looked
   // for and none is written (the piece at the start of the file has them).

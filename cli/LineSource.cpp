@@ -8,10 +8,12 @@
 
 namespace qv {
 
-LineSource::LineSource(int fd, std::size_t bufferSize)
-    : fd_(fd), buffer_(std::max(bufferSize, 2 * (MaxBatchLineLength + 2))) {}
+LineSource::LineSource(int fd, std::size_t bufferSize, std::size_t maxLength)
+    : fd_(fd), maxLength_(maxLength), buffer_(std::max(bufferSize, 2 * (maxLength + 2))) {}
 
-LineSource LineSource::fed(std::size_t bufferSize) { return LineSource(NoFile, bufferSize); }
+LineSource LineSource::fed(std::size_t bufferSize, std::size_t maxLength) {
+  return LineSource(NoFile, bufferSize, maxLength);
+}
 
 void LineSource::keepFromStart() {
   if (begin_ > 0) {
@@ -77,13 +79,13 @@ LineStatus LineSource::next(std::string_view& line) {
       std::size_t length = newline - begin_;
       begin_ = newline + 1;
       ++lineNumber_;
-      if (length > MaxBatchLineLength + 1) return LineStatus::TooLong;
+      if (length > maxLength_ + 1) return LineStatus::TooLong;
       if (length > 0 && start[length - 1] == '\r') --length;
-      if (length > MaxBatchLineLength) return LineStatus::TooLong;
+      if (length > maxLength_) return LineStatus::TooLong;
       line = std::string_view(start, length);
       return LineStatus::Line;
     }
-    if (end_ - begin_ > MaxBatchLineLength + 1) {
+    if (end_ - begin_ > maxLength_ + 1) {
       // Too long: drop what there is and go on dropping up to the line end.
       ++lineNumber_;
       dropping_ = true;
@@ -104,7 +106,7 @@ LineStatus LineSource::next(std::string_view& line) {
     begin_ = end_;
     ++lineNumber_;
     if (length > 0 && line.back() == '\r') line.remove_suffix(1);
-    return line.size() > MaxBatchLineLength ? LineStatus::TooLong : LineStatus::Line;
+    return line.size() > maxLength_ ? LineStatus::TooLong : LineStatus::Line;
   }
 }
 

@@ -22,10 +22,13 @@ enum class LineStatus { Line, TooLong, End, ReadError, NeedMore };
 class LineSource {
  public:
   static constexpr std::size_t DefaultBufferSize = 64 * 1024;
-  // Lines read from `fd`.
-  explicit LineSource(int fd, std::size_t bufferSize = DefaultBufferSize);
+  // Lines read from `fd`; `maxLength`: the longest line handed out, its
+  // line end aside.
+  explicit LineSource(int fd, std::size_t bufferSize = DefaultBufferSize,
+                      std::size_t maxLength = MaxBatchLineLength);
   // Lines of the bytes fed with `room` and `add`, up to `endInput`.
-  static LineSource fed(std::size_t bufferSize = DefaultBufferSize);
+  static LineSource fed(std::size_t bufferSize = DefaultBufferSize,
+                        std::size_t maxLength = MaxBatchLineLength);
 
   // The next line without its line end ("\n", or "\r\n" as a spreadsheet
   // writes it). A last line without a line end counts as a line.
@@ -52,6 +55,7 @@ class LineSource {
   void keepFromStart();
 
   int fd_;
+  std::size_t maxLength_;
   std::vector<char> buffer_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;

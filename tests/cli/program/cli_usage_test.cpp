@@ -120,7 +120,7 @@ TEST(CommandLineUsage, UsageErrorsExitWithTwoAndAOneLineHint) {
   }
 }
 
-// --line-offset is a whole decimal number that no line number can overflow.
+// --line-offset is a whole decimal number, and no line is numbered past 2^53 - 1.
 TEST(CommandLineUsage, LineOffsetIsAWholeNumberUpTo2To53) {
   for (const char* bad : {"1e3", "0x10", "-1", "+5", "", "1.0", "9007199254740992",
                           "99999999999999999999", "12abc"}) {
@@ -134,10 +134,15 @@ TEST(CommandLineUsage, LineOffsetIsAWholeNumberUpTo2To53) {
               std::string::npos)
         << run.error;
   }
+  // The largest offset takes an empty piece; a line after it would be past
+  // what a JSON reader holds exactly.
   const ShellResult largest =
       runShell("printf '1000,12,12\\n' | $QV batch --line-offset 9007199254740991 --format jsonl");
-  EXPECT_TRUE(largest.exitedWith(0)) << largest.error;
-  EXPECT_EQ(largest.output.rfind("{\"line\":9007199254740992,", 0), 0u) << largest.output;
+  EXPECT_TRUE(largest.exitedWith(1)) << largest.error;
+  EXPECT_EQ(largest.output, "");
+  EXPECT_EQ(largest.error,
+            "quorvandelite: the standard input: line 1 would be numbered 9007199254740992, past "
+            "the largest line number (9007199254740991)\n");
 }
 
 // Whatever a user typed or named comes back with its control bytes and
