@@ -47,7 +47,8 @@ install:
 	@cmake --install $(INSTALL_BUILD) --prefix $(PREFIX) --strip >/dev/null
 	@if [ "$$(id -u)" = 0 ]; then chown -R --reference=. $(INSTALL_BUILD); fi
 	@echo "Installed the Release build of $(INSTALL_BUILD)/, stripped:"
-	@awk '{ print "  " $$0 }' $(INSTALL_BUILD)/install_manifest.txt
+	@awk -v staged="$(DESTDIR)" '{ print "  " (staged != "" && index($$0, staged) != 1 ? staged : "") $$0 }' \
+	  $(INSTALL_BUILD)/install_manifest.txt
 
 # make install under a scratch prefix, then what it put there: the Release
 # build, hardened and stripped, where make install said (tools/install-check.sh).

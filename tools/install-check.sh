@@ -6,7 +6,7 @@
 # with full RELRO and immediate binding, its libc calls fortified and its
 # stack protected) and stripped of its symbols and debug information; and the
 # bash completion loaded by sourcing it, as the README says for a prefix that
-# bash-completion does not search.
+# bash-completion does not search; and the same staged under DESTDIR.
 #
 #   tools/install-check.sh    (build folder: build-install, as make install's)
 set -euo pipefail
@@ -72,5 +72,14 @@ built=$(file -b "$INSTALL_BUILD/app/quorvandelite")
 [ "$("$program" payment 10000 10 12)" = 879.16 ] || fail "the installed program's payment is wrong"
 completed=$(bash --norc -c "source '$prefix/share/bash-completion/completions/quorvandelite' && complete -p quorvandelite")
 [[ $completed == *" quorvandelite" ]] || fail "sourcing the installed completion does not load it: $completed"
+
+# Staged with DESTDIR: the files under it, and named there.
+staged=$(mktemp -d)
+trap 'rm -rf "$prefix" "$staged"' EXIT
+said=$(make --no-print-directory install PREFIX=/usr/local DESTDIR="$staged" JOBS="$JOBS" \
+  INSTALL_BUILD="$INSTALL_BUILD")
+[ -x "$staged/usr/local/bin/quorvandelite" ] || fail "DESTDIR=$staged did not stage bin/quorvandelite"
+grep -qxF "  $staged/usr/local/bin/quorvandelite" <<<"$said" ||
+  fail "make install DESTDIR=… did not say where it staged the program: $said"
 
 echo "install-check: the Release build, hardened ($hardening, PIE) and stripped, is installed"
