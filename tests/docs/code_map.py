@@ -34,8 +34,8 @@ NAME = re.compile(r"`([^`]+)`")
 
 
 def tracked_files(source_dir):
-    """The files git tracks in source_dir; without git, those on disk
-    outside the build folders and the hidden ones."""
+    """The files git tracks in source_dir; without git (a source tarball),
+    those on disk outside git's folder, the build folders and npm's."""
     try:
         listed = subprocess.run(
             ["git", "-C", source_dir, "ls-files", "-z"],
@@ -46,7 +46,9 @@ def tracked_files(source_dir):
     except (OSError, subprocess.CalledProcessError):
         files = []
         for root, folders, names in os.walk(source_dir):
-            folders[:] = [f for f in folders if not f.startswith((".", "build"))]
+            folders[:] = [
+                f for f in folders if f not in (".git", "node_modules") and not f.startswith("build")
+            ]
             for name in names:
                 files.append(os.path.relpath(os.path.join(root, name), source_dir))
         return files
