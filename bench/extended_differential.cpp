@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "numbers/MaskedNumberText.h"
 #include "numbers/NumberReader.h"
 #include "numbers/NumberText.h"
 #include "tests/numbers/ExtendedDifferential.h"

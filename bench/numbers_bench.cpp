@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "numbers/MaskedNumberText.h"
 #include "numbers/NumberText.h"
 
 namespace {

@@ -2,6 +2,7 @@
 // line and the level monthly payment rounded up to the cent.
 #include "calculator/LoanRules.h"
 #include "calculator/Locations.h"
+#include "calculator/ScreenLayouts.h"
 #include "calculator/ScreenTexts.h"
 #include "calculator/Statements.h"
 
@@ -30,21 +31,10 @@ void drawHeadingBox(Session& s) {
 void showLoanSummary(Session& s) {
   const SummaryFigures summary = summaryFigures(s.state);
   clearScreen(s.console.screen);
-  printText(s.console, ScreenText::SummaryAmount);
-  printValue(s, summary.principal.value, summary.principal.location);
-  printText(s.console, ScreenText::SummaryFor);
-  printValue(s, summary.months.value, summary.months.location);
-  printText(s.console, ScreenText::SummaryMonthsAt);
-  printValue(s, summary.annualRatePercent.value, summary.annualRatePercent.location);
-  printText(s.console, ScreenText::SummaryPercent);
-  endLine(s.console.screen);
-  check(s, Location::SummaryLine);
-
+  ConsolePrinter printer{s};
+  printSummaryLine(printer, summary.principal, summary.months, summary.annualRatePercent);
   if (!hasSavedPayment(s.state, s.numbers.faults)) return;
-  printText(s.console, ScreenText::SummaryPayment);
-  printValue(s, summary.savedPayment.value, summary.savedPayment.location);
-  endLine(s.console.screen);
-  check(s, summary.savedPayment.location);
+  printSavedPaymentLine(printer, summary.savedPayment);
 }
 
 ProgramState enterLoanTerms(Session& s) {

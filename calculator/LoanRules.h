@@ -18,6 +18,7 @@
 #include "calculator/CalculatorState.h"
 #include "numbers/ArithmeticFaults.h"
 #include "numbers/FigureText.h"
+#include "numbers/MaskedNumberText.h"
 #include "numbers/Number.h"
 #include "numbers/NumberText.h"
 

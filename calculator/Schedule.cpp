@@ -2,7 +2,7 @@
 // pages of SchedulePageRows rows under a heading.
 #include "calculator/LoanRules.h"
 #include "calculator/Locations.h"
-#include "calculator/ScreenTexts.h"
+#include "calculator/ScreenLayouts.h"
 #include "calculator/Statements.h"
 
 namespace qv {
@@ -13,26 +13,16 @@ constexpr int SchedulePageRows = 18;
 const Text TotalsOnly = "T";
 
 void printScheduleHeader(Session& s) {
-  TextScreen& screen = s.console.screen;
   showLoanSummary(s);
-  tabToColumn(screen, ScreenText::HeadingRemainingColumn);
-  printText(s.console, ScreenText::HeadingRemaining);
-  tabToColumn(screen, ScreenText::HeadingInterestColumn);
-  printText(s.console, ScreenText::HeadingInterest);
-  endLine(screen);
-  printText(s.console, ScreenText::HeadingMonthBalance);
-  tabToColumn(screen, ScreenText::HeadingInterestColumn);
-  printText(s.console, ScreenText::HeadingMonthToDate);
-  endLine(screen);
+  ConsolePrinter printer{s};
+  printScheduleHeading(printer);
 }
 
-void printMonthRow(Session& s) {
+void showMonthRow(Session& s) {
   storeShownValues(s.state, s.numbers.faults);
   const MonthRowTexts row = monthRowTexts(s.state, s.numbers.mask);
-  printText(s.console, Text(row.month.view()));
-  tabToColumn(s.console.screen, ScreenText::RowMoneyColumn);
-  for (const FigureText& money : row.money) printText(s.console, Text(money.view()));
-  endLine(s.console.screen);
+  ConsolePrinter printer{s};
+  printMonthRow(printer, row.month, row.money[0], row.money[1], row.money[2]);
   check(s, Location::ScheduleRow);
 }
 
@@ -60,7 +50,7 @@ ProgramState runSchedule(Session& s) {
   for (;;) {
     stepMonth(st, faults);
     if (!textsEqual(st.modeKey, TotalsOnly)) {
-      printMonthRow(s);
+      showMonthRow(s);
       if (endScheduleIfPaid(st, faults)) {
         pageBreak(s);  // the loop ends after it
       } else if (++st.linesOnPage >= SchedulePageRows) {

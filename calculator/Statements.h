@@ -2,6 +2,7 @@
 // Small helpers that keep the screens' statements short. A statement that
 // prints a number ends with `check`, as the loan's rules end theirs.
 #include "calculator/Calculator.h"
+#include "calculator/LoanRules.h"
 #include "calculator/NumericInput.h"
 #include "calculator/PrintNumber.h"
 
@@ -30,6 +31,19 @@ inline void printValue(Session& s, Number value, LocationNumber at) {
 inline Number inputNumber(Session& s, const Text& prompt) {
   return readNumber(s.console, s.numbers.input, prompt);
 }
+
+// The screens' printer of the lines they share with the text form
+// (ScreenLayouts.h): on the console, a figure by the print statement and a
+// statement ended by its check point.
+struct ConsolePrinter {
+  Session& s;
+  void text(const char* words) { printText(s.console, words); }
+  void figure(const Figure& figure) { printValue(s, figure.value, figure.location); }
+  void figure(const FigureText& made) { printText(s.console, Text(made.view())); }
+  void tabTo(int column) { tabToColumn(s.console.screen, static_cast<std::int16_t>(column)); }
+  void endLine() { qv::endLine(s.console.screen); }
+  void endStatement(const Figure& figure) { check(s, figure.location); }
+};
 
 // Waits until any key comes, and gives it.
 inline Text waitForAnyKey(Session& s) { return waitForKeyText(s.console); }

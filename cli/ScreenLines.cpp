@@ -4,7 +4,7 @@ namespace qv {
 
 ScreenLines::ScreenLines() { clearScreen(screen_); }
 
-void ScreenLines::print(std::string_view text) { writeText(screen_, Text(text)); }
+void ScreenLines::text(std::string_view words) { writeText(screen_, Text(words)); }
 
 void ScreenLines::tabTo(int column) { tabToColumn(screen_, static_cast<std::int16_t>(column)); }
 
@@ -22,11 +22,7 @@ void ScreenLines::takeLines(std::string& out) {
     out.push_back('\n');
   }
   // Only the rows written need blanking again.
-  for (int row = 1; row <= screen_.cursorRow && row <= ScreenRows; ++row)
-    screen_.cells[static_cast<std::size_t>(row - 1)].fill(ScreenCell{});
-  screen_.cursorRow = 1;
-  screen_.cursorColumn = 1;
-  screen_.scrollPending = false;
+  clearTopRows(screen_, screen_.cursorRow);
 }
 
 }  // namespace qv

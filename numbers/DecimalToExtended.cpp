@@ -4,11 +4,12 @@
 #include <bit>
 
 #include "numbers/PowersOfTen.h"
+#include "numbers/WideInteger.h"
 
 namespace qv {
 namespace {
 
-using soft_extended_detail::Wide;
+using wide_integer::Wide;
 
 // 5^0 to 5^27: every one of them below 2^63.
 constexpr int LargestWordPower = 27;
@@ -25,8 +26,8 @@ constexpr std::array<std::uint64_t, LargestWordPower + 1> PowersOfFive = [] {
 // w * 2^exponent (w not 0) rounded to 64 bits; `inexact` says that the true
 // value lies strictly above w * 2^exponent.
 Extended roundedWide(Wide w, int exponent, bool inexact) {
-  const int zeros = soft_extended_detail::countLeadingZeros(w);
-  w = soft_extended_detail::shiftLeft(w, zeros);
+  const int zeros = wide_integer::countLeadingZeros(w);
+  w = wide_integer::shiftLeft(w, zeros);
   exponent += 64 - zeros;  // the value is (w.high + w.low / 2^64) * 2^exponent
   constexpr std::uint64_t Half = std::uint64_t{1} << 63;
   std::uint64_t significand = w.high;
@@ -72,7 +73,7 @@ Extended bigDecimalToExtended(std::uint64_t digits, int scale) {
 Extended decimalToExtended(std::uint64_t digits, int scale) {
   if (scale >= 0 && scale <= LargestWordPower) {
     // digits * 5^scale < 2^60 * 2^63
-    return roundedWide(soft_extended_detail::multiply(digits, PowersOfFive[scale]), scale, false);
+    return roundedWide(wide_integer::multiply(digits, PowersOfFive[scale]), scale, false);
   }
   if (scale < 0 && scale >= -LargestWordPower) {
     // (digits * 2^shift) / 5^-scale with the dividend in [2^127, 2^128): at
@@ -82,7 +83,7 @@ Extended decimalToExtended(std::uint64_t digits, int scale) {
     const std::uint64_t top = digits << zeros;
     std::uint64_t remainder = 0;
     const std::uint64_t high = top / five;
-    const std::uint64_t low = soft_extended_detail::divide(top % five, 0, five, remainder);
+    const std::uint64_t low = wide_integer::divide(top % five, 0, five, remainder);
     return roundedWide({high, low}, scale - 64 - zeros, remainder != 0);
   }
   return bigDecimalToExtended(digits, scale);

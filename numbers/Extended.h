@@ -11,6 +11,7 @@
 #include <compare>
 #include <concepts>
 #include <cstdint>
+#include <type_traits>
 
 #include "numbers/HardExtended.h"
 #include "numbers/SoftExtended.h"
@@ -66,15 +67,17 @@ concept ExtendedFormat = requires(T a, T b, std::uint16_t signAndExponent, std::
 static_assert(ExtendedFormat<SoftExtended>);
 static_assert(ExtendedFormat<HardExtended>);
 
-// Whether long double is the x87's 80-bit format, so that HardExtended is
-// that format.
-inline constexpr bool LongDoubleIsExtended = LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384;
-
-#if defined(QUORVANDELITE_SOFT_EXTENDED) || !(LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384)
-using Extended = SoftExtended;
+// Whether the build asks for the software type even where long double is
+// the format (CMake's QUORVANDELITE_SOFT_EXTENDED).
+#if defined(QUORVANDELITE_SOFT_EXTENDED)
+inline constexpr bool SoftExtendedAsked = true;
 #else
-using Extended = HardExtended;
+inline constexpr bool SoftExtendedAsked = false;
 #endif
+
+// LongDoubleIsExtended: SoftExtended.h.
+using Extended =
+    std::conditional_t<LongDoubleIsExtended && !SoftExtendedAsked, HardExtended, SoftExtended>;
 
 inline constexpr bool ExtendedIsSoftware = std::same_as<Extended, SoftExtended>;
 

@@ -1,6 +1,8 @@
 // The print mask: literal characters around numeric fields of "#", an
 // optional "." and an optional trailing "-". Each number is formatted from
 // the free format's text, so both forms show the same decimal reading.
+#include "numbers/MaskedNumberText.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>

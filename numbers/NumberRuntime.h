@@ -2,8 +2,8 @@
 // What the number services keep between calls: the fault state, the mask in
 // force and the one input line. One exists per run, passed by reference.
 #include "numbers/ArithmeticFaults.h"
+#include "numbers/MaskedNumberText.h"
 #include "numbers/NumberReader.h"
-#include "numbers/NumberText.h"
 
 namespace qv {
 

@@ -3,13 +3,15 @@
 #include <array>
 #include <utility>
 
+#include "numbers/WideInteger.h"
+
 namespace qv {
 namespace {
 
-using soft_extended_detail::countLeadingZeros;
-using soft_extended_detail::shiftLeft;
-using soft_extended_detail::shiftRightSticky;
-using soft_extended_detail::Wide;
+using wide_integer::countLeadingZeros;
+using wide_integer::shiftLeft;
+using wide_integer::shiftRightSticky;
+using wide_integer::Wide;
 
 // A finite nonzero value as sign, the power of two of its leading bit and
 // the significand with that bit at bit 63 (subnormals normalized).
@@ -105,7 +107,7 @@ SoftExtended SoftExtended::specialProduct(SoftExtended a, SoftExtended b) {
   if (isZeroValue(a) || isZeroValue(b)) return signedZero(negative);
   const Unpacked x = unpack(a);
   const Unpacked y = unpack(b);
-  Wide product = soft_extended_detail::multiply(x.significand, y.significand);
+  Wide product = wide_integer::multiply(x.significand, y.significand);
   int exponent = x.exponent + y.exponent + 1;
   if ((product.high >> 63) == 0) {
     product = shiftLeft(product, 1);
@@ -132,11 +134,10 @@ SoftExtended SoftExtended::quotient(SoftExtended a, SoftExtended b) {
   if (x.significand >= y.significand) {
     // 2^64 + q: 65 bits, the last of them the rounding bit.
     const std::uint64_t q =
-        soft_extended_detail::divide(x.significand - y.significand, 0, y.significand, remainder);
+        wide_integer::divide(x.significand - y.significand, 0, y.significand, remainder);
     result = {IntegerBit | q >> 1, q << 63 | static_cast<std::uint64_t>(remainder != 0)};
   } else {
-    const std::uint64_t q =
-        soft_extended_detail::divide(x.significand, 0, y.significand, remainder);
+    const std::uint64_t q = wide_integer::divide(x.significand, 0, y.significand, remainder);
     // The next bit: twice the remainder against the divisor.
     const bool next = remainder >= y.significand - remainder;
     const std::uint64_t rest = next ? remainder - (y.significand - remainder) : remainder;
@@ -192,7 +193,7 @@ constexpr Fixed timesWord(const Fixed& a, std::uint64_t m) {
   Fixed r{};
   std::uint64_t carry = 0;
   for (int i = 0; i < 4; ++i) {
-    const Wide p = soft_extended_detail::multiply(a[i], m);
+    const Wide p = wide_integer::multiply(a[i], m);
     r[i] = p.low + carry;
     carry = p.high + (r[i] < p.low ? 1 : 0);
   }
@@ -203,7 +204,7 @@ constexpr Fixed timesWord(const Fixed& a, std::uint64_t m) {
 constexpr Fixed dividedByWord(const Fixed& a, std::uint64_t d) {
   Fixed r{};
   std::uint64_t remainder = 0;
-  for (int i = 3; i >= 0; --i) r[i] = soft_extended_detail::divide(remainder, a[i], d, remainder);
+  for (int i = 3; i >= 0; --i) r[i] = wide_integer::divide(remainder, a[i], d, remainder);
   return r;
 }
 
@@ -213,7 +214,7 @@ constexpr Fixed times(const Fixed& a, const Fixed& b) {
   for (int i = 0; i < 4; ++i) {
     std::uint64_t carry = 0;
     for (int j = 0; j < 4; ++j) {
-      const Wide p = soft_extended_detail::multiply(a[i], b[j]);
+      const Wide p = wide_integer::multiply(a[i], b[j]);
       std::uint64_t low = p.low + carry;
       std::uint64_t high = p.high + (low < p.low ? 1 : 0);
       product[i + j] += low;
@@ -304,7 +305,7 @@ Fixed scaledProduct(const Unpacked& x, const Fixed& magnitude) {
   std::array<std::uint64_t, 5> product{};
   std::uint64_t carry = 0;
   for (int i = 0; i < 4; ++i) {
-    const Wide p = soft_extended_detail::multiply(magnitude[i], x.significand);
+    const Wide p = wide_integer::multiply(magnitude[i], x.significand);
     product[i] = p.low + carry;
     carry = p.high + (product[i] < p.low ? 1 : 0);
   }

@@ -21,117 +21,13 @@
 #include <utility>
 
 #include "numbers/ExtendedLimits.h"
+#include "numbers/WideInteger.h"
 
 namespace qv {
 
-namespace soft_extended_detail {
-
-// A 128-bit unsigned integer as two words.
-struct Wide {
-  std::uint64_t high = 0;
-  std::uint64_t low = 0;
-  friend constexpr bool operator==(Wide, Wide) = default;
-};
-
-// The product of two words, from 32-bit halves: what a compiler without a
-// 128-bit integer gets (and what the tests hold to the native product).
-constexpr Wide multiplyPortable(std::uint64_t a, std::uint64_t b) {
-  constexpr std::uint64_t Mask = 0xffffffff;
-  const std::uint64_t lowLow = (a & Mask) * (b & Mask);
-  const std::uint64_t highLow = (a >> 32) * (b & Mask);
-  const std::uint64_t lowHigh = (a & Mask) * (b >> 32);
-  const std::uint64_t highHigh = (a >> 32) * (b >> 32);
-  const std::uint64_t middle = (lowLow >> 32) + (highLow & Mask) + (lowHigh & Mask);
-  return {highHigh + (highLow >> 32) + (lowHigh >> 32) + (middle >> 32),
-          (middle << 32) | (lowLow & Mask)};
-}
-
-// (high * 2^64 + low) / divisor and its remainder, for high < divisor, in
-// 32-bit digits (the long division of Hacker's Delight, divlu).
-constexpr std::uint64_t dividePortable(std::uint64_t high, std::uint64_t low, std::uint64_t divisor,
-                                       std::uint64_t& remainder) {
-  constexpr std::uint64_t Base = std::uint64_t{1} << 32;
-  const int shift = std::countl_zero(divisor);
-  divisor <<= shift;
-  const std::uint64_t divisorHigh = divisor >> 32;
-  const std::uint64_t divisorLow = divisor & 0xffffffff;
-  const std::uint64_t top = shift == 0 ? high : (high << shift) | (low >> (64 - shift));
-  const std::uint64_t bottom = low << shift;
-  const std::uint64_t bottomHigh = bottom >> 32;
-  const std::uint64_t bottomLow = bottom & 0xffffffff;
-
-  std::uint64_t quotientHigh = top / divisorHigh;
-  std::uint64_t rest = top - quotientHigh * divisorHigh;
-  while (quotientHigh >= Base || quotientHigh * divisorLow > Base * rest + bottomHigh) {
-    --quotientHigh;
-    rest += divisorHigh;
-    if (rest >= Base) break;
-  }
-  const std::uint64_t middle = top * Base + bottomHigh - quotientHigh * divisor;
-  std::uint64_t quotientLow = middle / divisorHigh;
-  rest = middle - quotientLow * divisorHigh;
-  while (quotientLow >= Base || quotientLow * divisorLow > Base * rest + bottomLow) {
-    --quotientLow;
-    rest += divisorHigh;
-    if (rest >= Base) break;
-  }
-  remainder = (middle * Base + bottomLow - quotientLow * divisor) >> shift;
-  return quotientHigh * Base + quotientLow;
-}
-
-#if defined(__SIZEOF_INT128__)
-__extension__ typedef unsigned __int128 NativeWide;
-
-constexpr Wide multiply(std::uint64_t a, std::uint64_t b) {
-#if UINTPTR_MAX <= 0xffffffffu
-  // A 32-bit target that has the type at all (wasm32) makes its product a
-  // call to a general 128-bit routine, whose result goes through memory;
-  // the halves, inline, keep the month step's chain short.
-  return multiplyPortable(a, b);
-#else
-  const NativeWide product = static_cast<NativeWide>(a) * b;
-  return {static_cast<std::uint64_t>(product >> 64), static_cast<std::uint64_t>(product)};
-#endif
-}
-constexpr std::uint64_t divide(std::uint64_t high, std::uint64_t low, std::uint64_t divisor,
-                               std::uint64_t& remainder) {
-  const NativeWide dividend = static_cast<NativeWide>(high) << 64 | low;
-  remainder = static_cast<std::uint64_t>(dividend % divisor);
-  return static_cast<std::uint64_t>(dividend / divisor);
-}
-#else
-constexpr Wide multiply(std::uint64_t a, std::uint64_t b) { return multiplyPortable(a, b); }
-constexpr std::uint64_t divide(std::uint64_t high, std::uint64_t low, std::uint64_t divisor,
-                               std::uint64_t& remainder) {
-  return dividePortable(high, low, divisor, remainder);
-}
-#endif
-
-constexpr int countLeadingZeros(Wide w) {
-  return w.high != 0 ? std::countl_zero(w.high) : 64 + std::countl_zero(w.low);
-}
-constexpr Wide shiftLeft(Wide w, int count) {
-  if (count == 0) return w;
-  if (count >= 64) return {w.low << (count - 64), 0};
-  return {(w.high << count) | (w.low >> (64 - count)), w.low << count};
-}
-// w shifted right by `count`, every bit shifted out kept as a 1 in the
-// lowest bit: enough to round correctly at any bit above it.
-constexpr Wide shiftRightSticky(Wide w, int count) {
-  if (count == 0) return w;
-  if (count < 64) {
-    return {w.high >> count, (w.high << (64 - count)) | (w.low >> count) |
-                                 static_cast<std::uint64_t>((w.low << (64 - count)) != 0)};
-  }
-  if (count == 64) return {0, w.high | static_cast<std::uint64_t>(w.low != 0)};
-  if (count < 128) {
-    return {0, (w.high >> (count - 64)) |
-                   static_cast<std::uint64_t>(((w.high << (128 - count)) | w.low) != 0)};
-  }
-  return {0, static_cast<std::uint64_t>((w.high | w.low) != 0)};
-}
-
-}  // namespace soft_extended_detail
+// Whether long double is the x87's 80-bit format: then HardExtended is that
+// format, and this type converts to and from long double by its bits.
+inline constexpr bool LongDoubleIsExtended = LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384;
 
 class SoftExtended {
  public:
@@ -201,12 +97,12 @@ class SoftExtended {
       return fromBits(signAndExponent, IntegerBit | QuietBit | fractionHigh << 15 | bits.low >> 49);
     }
     // The fraction just below bit 127 of a wide integer.
-    soft_extended_detail::Wide w{(fractionHigh << 15) | (bits.low >> 49), bits.low << 15};
+    wide_integer::Wide w{(fractionHigh << 15) | (bits.low >> 49), bits.low << 15};
     int exponent = static_cast<int>(biased) - Bias;
     if (biased == 0) {
       if ((w.high | w.low) == 0) return zero((signAndExponent & SignBit) != 0);
-      const int zeros = soft_extended_detail::countLeadingZeros(w);
-      w = soft_extended_detail::shiftLeft(w, zeros);
+      const int zeros = wide_integer::countLeadingZeros(w);
+      w = wide_integer::shiftLeft(w, zeros);
       exponent = 1 - Bias - zeros;
     } else {
       w.high |= IntegerBit;
@@ -232,9 +128,8 @@ class SoftExtended {
       // A subnormal of both formats: a whole number of the wider one's
       // unit, 2^-16494, of which this format's unit is 2^49.
       const int shift = exponent + 16431;  // -14 to 48
-      const soft_extended_detail::Wide units =
-          shift >= 0 ? soft_extended_detail::shiftLeft({0, significand}, shift)
-                     : soft_extended_detail::Wide{0, significand >> -shift};
+      const wide_integer::Wide units = shift >= 0 ? wide_integer::shiftLeft({0, significand}, shift)
+                                                  : wide_integer::Wide{0, significand >> -shift};
       return {units.low, sign | units.high};
     }
     // The same exponents: the integer bit goes, the fraction widens.
@@ -271,8 +166,7 @@ class SoftExtended {
     const unsigned aField = a.field();
     const unsigned bField = b.field();
     if (aField - 1 < ExponentMask - 1 && bField - 1 < ExponentMask - 1) [[likely]] {
-      const soft_extended_detail::Wide product =
-          soft_extended_detail::multiply(a.significand_, b.significand_);
+      const wide_integer::Wide product = wide_integer::multiply(a.significand_, b.significand_);
       // The product of two significands has 127 or 128 bits: shifted up by
       // one in the first case, without a branch (which would be a coin toss).
       const std::uint64_t shift = 1 - (product.high >> 63);
@@ -299,7 +193,7 @@ class SoftExtended {
     const auto xBiased = static_cast<unsigned>(x >> 52) & 0x7ff;
     const auto yBiased = static_cast<unsigned>(y >> 52) & 0x7ff;
     if (xBiased - 1 < 0x7fe && yBiased - 1 < 0x7fe) [[likely]] {
-      const soft_extended_detail::Wide product = soft_extended_detail::multiply(
+      const wide_integer::Wide product = wide_integer::multiply(
           ((x & Fraction) | (Fraction + 1)) << 11, ((y & Fraction) | (Fraction + 1)) << 11);
       const std::uint64_t shift = 1 - (product.high >> 63);
       const std::uint64_t high = product.high << shift | (product.low >> 63 & shift);
@@ -410,7 +304,7 @@ class SoftExtended {
   // below the normal range and to an infinity beyond it. A normal result
   // inline, with no branch for the halves; the range's edges out of line.
   [[gnu::always_inline]] static constexpr SoftExtended roundAndPack(bool negative, int exponent,
-                                                                    soft_extended_detail::Wide w) {
+                                                                    wide_integer::Wide w) {
     constexpr std::uint64_t Half = std::uint64_t{1} << 63;
     const int biased = exponent + Bias;
     if (biased <= 0 || biased >= ExponentMask - 1) [[unlikely]]
@@ -422,13 +316,14 @@ class SoftExtended {
                       IntegerBit);
     return fromBits(static_cast<std::uint16_t>((negative ? SignBit : 0) | biased), significand);
   }
-  [[gnu::noinline]] static constexpr SoftExtended roundAndPackAtTheEdges(
-      bool negative, int exponent, soft_extended_detail::Wide w) {
+  [[gnu::noinline]] static constexpr SoftExtended roundAndPackAtTheEdges(bool negative,
+                                                                         int exponent,
+                                                                         wide_integer::Wide w) {
     constexpr std::uint64_t Half = std::uint64_t{1} << 63;
     int biased = exponent + Bias;
     if (biased <= 0) [[unlikely]] {
       // The subnormals' unit is that of the smallest normal exponent.
-      w = soft_extended_detail::shiftRightSticky(w, biased < -200 ? 200 : 1 - biased);
+      w = wide_integer::shiftRightSticky(w, biased < -200 ? 200 : 1 - biased);
       biased = 0;
     }
     std::uint64_t significand = w.high;
@@ -487,12 +382,11 @@ class SoftExtended {
           }
           return roundAndPack(negative, exponent, {high, smallLow});
         }
-        const soft_extended_detail::Wide difference{
-            big.significand_ - smallHigh - (smallLow != 0 ? 1 : 0), 0 - smallLow};
+        const wide_integer::Wide difference{big.significand_ - smallHigh - (smallLow != 0 ? 1 : 0),
+                                            0 - smallLow};
         if ((difference.high | difference.low) == 0) return {};  // an exact zero is +0
-        const int zeros = soft_extended_detail::countLeadingZeros(difference);
-        return roundAndPack(negative, exponent - zeros,
-                            soft_extended_detail::shiftLeft(difference, zeros));
+        const int zeros = wide_integer::countLeadingZeros(difference);
+        return roundAndPack(negative, exponent - zeros, wide_integer::shiftLeft(difference, zeros));
       }
     }
     return sum(a, b, flip != 0);
@@ -648,15 +542,14 @@ class SoftExtended {
     std::uint64_t significand;
     std::uint16_t signAndExponent;
   };
-  static constexpr bool LongDoubleIsThisFormat = LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384;
   static constexpr bool LongDoubleIsQuad = LDBL_MANT_DIG == 113;
-  static_assert(LongDoubleIsThisFormat || LongDoubleIsQuad || LDBL_MANT_DIG == DBL_MANT_DIG,
+  static_assert(LongDoubleIsExtended || LongDoubleIsQuad || LDBL_MANT_DIG == DBL_MANT_DIG,
                 "long double is a format the conversions do not know");
   static_assert(!LongDoubleIsQuad || std::endian::native == std::endian::little,
                 "the 128-bit long double is read as a little-endian pair of words");
 
   static constexpr SoftExtended ofLongDouble(long double v) {
-    if constexpr (LongDoubleIsThisFormat) {
+    if constexpr (LongDoubleIsExtended) {
       const auto bits = std::bit_cast<X87Bits>(v);
       return fromBits(bits.signAndExponent, bits.significand);
     } else if constexpr (LongDoubleIsQuad) {
@@ -666,7 +559,7 @@ class SoftExtended {
     }
   }
   constexpr long double toLongDouble() const {
-    if constexpr (LongDoubleIsThisFormat) {
+    if constexpr (LongDoubleIsExtended) {
       return std::bit_cast<long double>(X87Bits{significand_, signAndExponent_});
     } else if constexpr (LongDoubleIsQuad) {
       return std::bit_cast<long double>(toQuad());

@@ -74,8 +74,11 @@ void tabToColumn(TextScreen& screen, std::int16_t n) {
 }
 
 void clearScreen(TextScreen& screen) {
-  const int lastRow = screen.keyLineShown ? TextAreaRows : ScreenRows;
-  for (int row = 1; row <= lastRow; ++row) blankRow(screen, row);
+  clearTopRows(screen, screen.keyLineShown ? TextAreaRows : ScreenRows);
+}
+
+void clearTopRows(TextScreen& screen, int rows) {
+  for (int row = 1; row <= rows; ++row) blankRow(screen, row);
   screen.cursorRow = 1;
   screen.cursorColumn = 1;
   screen.scrollPending = false;

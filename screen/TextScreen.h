@@ -54,6 +54,9 @@ void tabToColumn(TextScreen& screen, std::int16_t n);
 void hideKeyLine(TextScreen& screen);
 
 // --- Building blocks ---
+// clearScreen of rows 1 to `rows` alone, for a screen whose rows below them
+// are blank already: blanks them in the current colours and homes the cursor.
+void clearTopRows(TextScreen& screen, int rows);
 // The character rule. `moreFollow` tells whether further characters of the
 // same write follow this one (then a full bottom row scrolls at once).
 void writeCharacter(TextScreen& screen, std::uint8_t code, bool moreFollow);

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "numbers/NumberText.h"
+#include "numbers/MaskedNumberText.h"
 #include "tests/numbers/StopCapture.h"
 
 namespace qv::testing {

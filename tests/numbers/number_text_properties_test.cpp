@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "numbers/MaskedNumberText.h"
 #include "numbers/NumberText.h"
 
 namespace qv::testing {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "numbers/ArithmeticServices.h"
+#include "numbers/MaskedNumberText.h"
 #include "numbers/NumberText.h"
 #include "numbers/WholeDigits.h"
 

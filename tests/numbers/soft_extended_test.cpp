@@ -344,14 +344,14 @@ TEST(SoftExtended, PortableWideArithmeticMatchesTheNative) {
   for (int i = 0; i < 200000; ++i) {
     const std::uint64_t a = random.next() >> random.below(64);
     const std::uint64_t b = random.next() >> random.below(64);
-    ASSERT_EQ(soft_extended_detail::multiplyPortable(a, b), soft_extended_detail::multiply(a, b));
+    ASSERT_EQ(wide_integer::multiplyPortable(a, b), wide_integer::multiply(a, b));
     if (b == 0) continue;
     const std::uint64_t high = random.next() % b;
     const std::uint64_t low = random.next();
     std::uint64_t portableRest = 0;
     std::uint64_t nativeRest = 0;
-    ASSERT_EQ(soft_extended_detail::dividePortable(high, low, b, portableRest),
-              soft_extended_detail::divide(high, low, b, nativeRest))
+    ASSERT_EQ(wide_integer::dividePortable(high, low, b, portableRest),
+              wide_integer::divide(high, low, b, nativeRest))
         << high << ":" << low << " / " << b;
     ASSERT_EQ(portableRest, nativeRest);
   }

@@ -175,6 +175,29 @@ TEST(ClearScreen, BlanksEveryRowInTheCurrentColoursAndKeepsTheBorder) {
   EXPECT_EQ(screen.currentColors.border, 2);
 }
 
+// Rows below the cleared ones keep what they hold; a scroll waiting at the
+// bottom row is dropped with the cursor's place.
+TEST(ClearScreen, TopRowsAloneLeaveTheRestAndHomeTheCursor) {
+  TextScreen screen;
+  writeText(screen, "one");
+  endLine(screen);
+  writeText(screen, "two");
+  moveCursor(screen, 24, 80, 0);
+  writeText(screen, "x");
+  ASSERT_TRUE(screen.scrollPending);
+  clearTopRows(screen, 1);
+  EXPECT_EQ(rowText(screen, 1), filled(80, ' '));
+  EXPECT_EQ(rowText(screen, 2), "two" + filled(77, ' '));
+  EXPECT_EQ(rowText(screen, 24), filled(79, ' ') + "x");
+  EXPECT_EQ(screen.cursorRow, 1);
+  EXPECT_EQ(screen.cursorColumn, 1);
+  EXPECT_FALSE(screen.scrollPending);
+  // Then the next character goes to the top without a scroll.
+  writeText(screen, "y");
+  EXPECT_EQ(rowText(screen, 1), "y" + filled(79, ' '));
+  EXPECT_EQ(rowText(screen, 24), filled(79, ' ') + "x");
+}
+
 TEST(Colors, AttributeByteAndBlinking) {
   TextScreen screen;
   setColors(screen, 25, 9, 0, 0);
