@@ -4,6 +4,7 @@
 
 #include "terminal/CodePage437.h"
 #include "keyboard/ScanCodes.h"
+#include "terminal/XtermKeyForms.h"
 
 namespace qv {
 namespace {
@@ -14,40 +15,6 @@ constexpr std::string_view Ss3 = "\x1bO";
 
 // A CSI sequence longer than this is noise, not a key.
 constexpr std::size_t MaxSequenceLength = 32;
-
-// xterm's modifier parameter is 1 + a bit set (1 Shift, 2 Alt, 4 Ctrl); when
-// several are held, the PC's key gives Alt before Ctrl before Shift.
-constexpr Modifier modifierOf(int parameter) {
-  const int bits = parameter - 1;
-  if (bits & 2) return Modifier::Alt;
-  if (bits & 4) return Modifier::Ctrl;
-  if (bits & 1) return Modifier::Shift;
-  return Modifier::None;
-}
-
-// Keys whose xterm form ends in a letter: CSI A, SS3 A, CSI 1;5A.
-struct LetterForm {
-  char final;
-  PcKey key;
-};
-constexpr LetterForm LetterForms[] = {
-    {'A', PcKey::Up},   {'B', PcKey::Down}, {'C', PcKey::Right}, {'D', PcKey::Left},
-    {'H', PcKey::Home}, {'F', PcKey::End},  {'P', PcKey::F1},    {'Q', PcKey::F2},
-    {'R', PcKey::F3},   {'S', PcKey::F4},
-};
-
-// Keys whose xterm form is CSI n ~ (7 and 8 are rxvt's Home and End).
-struct TildeForm {
-  int number;
-  PcKey key;
-};
-constexpr TildeForm TildeForms[] = {
-    {1, PcKey::Home},   {2, PcKey::Insert},   {3, PcKey::Delete}, {4, PcKey::End},
-    {5, PcKey::PageUp}, {6, PcKey::PageDown}, {7, PcKey::Home},   {8, PcKey::End},
-    {11, PcKey::F1},    {12, PcKey::F2},      {13, PcKey::F3},    {14, PcKey::F4},
-    {15, PcKey::F5},    {17, PcKey::F6},      {18, PcKey::F7},    {19, PcKey::F8},
-    {20, PcKey::F9},    {21, PcKey::F10},     {23, PcKey::F11},   {24, PcKey::F12},
-};
 
 // SS3 forms of the keypad in application mode, as characters.
 struct KeypadForm {
@@ -218,7 +185,7 @@ KeyTable builtInKeyTable() {
     add(table, std::string(Csi) + "[" + static_cast<char>('A' + i),
         pcKey(static_cast<PcKey>(static_cast<int>(PcKey::F1) + i)));
   }
-  add(table, std::string(Csi) + "Z", scanKey(ShiftTabScanCode));
+  add(table, std::string(BackTabSequence), scanKey(ShiftTabScanCode));
   addAltForms(table);
   return table;
 }

@@ -1,18 +1,30 @@
 #pragma once
-// The 16 colours of the PC text palette as SVG colour texts, indexed by the
-// colour number 0-15.
+// The 16 colours of the PC text palette as SVG colour texts ("#0000AA"),
+// indexed by the colour number 0-15.
 #include <array>
 #include <string_view>
 
+#include "screen/PcPalette.h"
+
 namespace qv::shots {
 
-constexpr std::array<std::string_view, 16> PaletteColors = {
-    "#000000", "#0000AA", "#00AA00", "#00AAAA", "#AA0000", "#AA00AA", "#AA5500", "#AAAAAA",
-    "#555555", "#5555FF", "#55FF55", "#55FFFF", "#FF5555", "#FF55FF", "#FFFF55", "#FFFFFF",
+struct ColorText {
+  char text[7] = {};
 };
 
+constexpr std::array<ColorText, 16> PaletteColors = [] {
+  constexpr char Digits[] = "0123456789ABCDEF";
+  std::array<ColorText, 16> texts{};
+  for (std::size_t n = 0; n < texts.size(); ++n) {
+    texts[n].text[0] = '#';
+    for (int digit = 0; digit < 6; ++digit)
+      texts[n].text[1 + digit] = Digits[(PcPaletteRgb[n] >> (20 - 4 * digit)) & 0xF];
+  }
+  return texts;
+}();
+
 constexpr std::string_view paletteColor(unsigned colorNumber) {
-  return PaletteColors[colorNumber % PaletteColors.size()];
+  return {PaletteColors[colorNumber % PaletteColors.size()].text, 7};
 }
 
 }  // namespace qv::shots

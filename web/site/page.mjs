@@ -1,86 +1,69 @@
 // The page: the full-screen calculator drawn from the screen model's cells,
-// the keys given to it, and a way to start again when it ends.
+// the keys given to it as a terminal would send them, the screen's text to
+// copy, and a way to start again when it ends.
 import createCalculatorModule from './calculator.mjs';
 
-const Rows = 25;
-const Columns = 80;
 const frame = document.getElementById('frame');
 const screen = document.getElementById('screen');
 const ended = document.getElementById('ended');
 const restart = document.getElementById('restart');
+const copyScreen = document.getElementById('copy-screen');
 
+// The rows' elements and, for copying, their text; both made once the
+// module tells the screen's size.
 const rowElements = [];
-for (let row = 0; row < Rows; row++) {
-  const element = document.createElement('div');
-  element.className = 'row';
-  element.textContent = ' '.repeat(Columns);
-  screen.append(element);
-  rowElements.push(element);
-}
+const rowTexts = [];
 
 // The last screen drawn, for the rows that changed and for tests.
-const shown = { rows: new Array(Rows).fill(''), cursorRow: 1, cursorColumn: 1, cursorShown: false, border: 0 };
+const shown = { rows: [], cursorRow: 1, cursorColumn: 1, cursorShown: false, border: 0 };
 
 function escapeHtml(text) {
   return text.replace(/[&<>]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;' })[c]);
 }
 
-function classesOf(attribute) {
-  const blink = attribute & 0x80 ? ' blink' : '';
-  return `f${attribute & 0x0f} b${(attribute >> 4) & 0x07}${blink}`;
-}
-
-// One row as runs of cells with the same attribute; the cursor's cell is a
+// One row as runs of cells with the same colours; the cursor's cell is a
 // run of its own.
 function rowHtml(cells, row, cursorColumn) {
   let html = '';
+  let text = '';
   let run = '';
   let runClass = null;
   const flush = () => {
     if (run) html += `<span class="${runClass}">${escapeHtml(run)}</span>`;
     run = '';
   };
-  for (let column = 0; column < Columns; column++) {
-    const cell = cells[row * Columns + column];
-    const character = String.fromCodePoint(cell >>> 8);
-    let cellClass = classesOf(cell & 0xff);
+  for (let column = 0; column < cells.columns; column++) {
+    const at = row * cells.columns + column;
+    const character = String.fromCodePoint(cells.characters[at]);
+    let cellClass = `f${cells.foregrounds[at]} b${cells.backgrounds[at]}${cells.blinking[at] ? ' blink' : ''}`;
     if (column + 1 === cursorColumn) cellClass += ' cursor';
     if (cellClass !== runClass) {
       flush();
       runClass = cellClass;
     }
     run += character;
+    text += character;
     if (column + 1 === cursorColumn) {
       flush();
       runClass = null;
     }
   }
   flush();
-  return html;
+  return { html, text };
 }
 
 function draw(cells, cursorRow, cursorColumn, cursorShown, border) {
-  for (let row = 0; row < Rows; row++) {
-    const html = rowHtml(cells, row, cursorShown && row + 1 === cursorRow ? cursorColumn : 0);
+  for (let row = 0; row < cells.rows; row++) {
+    const { html, text } = rowHtml(cells, row, cursorShown && row + 1 === cursorRow ? cursorColumn : 0);
     if (html !== shown.rows[row]) {
       rowElements[row].innerHTML = html;
       shown.rows[row] = html;
+      rowTexts[row] = text;
     }
   }
   if (border !== shown.border) frame.style.background = `var(--pc${border})`;
   Object.assign(shown, { cursorRow, cursorColumn, cursorShown, border });
 }
-
-// Typed keys, oldest first: a character as its code, a key without one as
-// its PcKey and modifier, whose scan code the module gives once it has
-// loaded.
-const keys = [];
-let breakRequested = false;
-
-// The keys without a character, by the engine's PcKey numbers.
-const PcKeys = ['ArrowUp', 'ArrowDown', 'ArrowRight', 'ArrowLeft', 'Home', 'End', 'PageUp', 'PageDown', 'Insert', 'Delete',
-  'F1', 'F2', 'F3', 'F4', 'F5', 'F6', 'F7', 'F8', 'F9', 'F10', 'F11', 'F12'];
-const ControlKeys = { Enter: 13, Backspace: 8, Escape: 27, Tab: 9 };
 
 let module = null;
 // Keys are taken while the calculator runs, and while the page loads, as
@@ -88,31 +71,147 @@ let module = null;
 // ended page offers to start again.
 let takingKeys = true;
 
-function keyCode(event) {
-  if (event.ctrlKey && !event.altKey && !event.metaKey && event.key.toLowerCase() === 'c') return 'break';
-  if (event.metaKey) return null;
-  const pcKey = PcKeys.indexOf(event.key);
-  if (pcKey >= 0) {
-    const modifier = event.altKey ? 3 : event.ctrlKey ? 2 : event.shiftKey ? 1 : 0;
-    return { pcKey, modifier };
-  }
-  if (event.ctrlKey || event.altKey) return null;
-  if (event.key in ControlKeys) return ControlKeys[event.key];
-  // A printable character of ASCII: its code is the code page's too.
-  if (event.key.length === 1) {
-    const code = event.key.charCodeAt(0);
-    if (code >= 0x20 && code < 0x7f) return code;
-  }
-  return null;
+// The calculator's input, oldest first: each piece the bytes a terminal
+// sends for one key or for text typed at once. Until the module has loaded
+// a piece waits as the key or the text, and is made bytes then.
+const input = [];
+// The module's buffers for a key's texts and its bytes.
+const KeyBufferSize = 64;
+let keyBuffers = null;
+const utf8 = new TextEncoder();
+
+// `text` as a NUL-ended UTF-8 string at `pointer`; false if it does not fit.
+function putString(text, pointer, capacity) {
+  const { read, written } = utf8.encodeInto(text, module.HEAPU8.subarray(pointer, pointer + capacity - 1));
+  module.HEAPU8[pointer + written] = 0;
+  return read === text.length;
 }
 
-document.addEventListener('keydown', (event) => {
-  if (!takingKeys) return;
-  const code = keyCode(event);
-  if (code === null) return;
+function keyOf(event) {
+  return {
+    key: event.key ?? '', code: event.code ?? '', shift: event.shiftKey, ctrl: event.ctrlKey, alt: event.altKey,
+    meta: event.metaKey, altGraph: event.getModifierState?.('AltGraph') ?? false,
+  };
+}
+
+// The calls go straight to the module's functions, not through ccall,
+// which while the calculator waits (ASYNCIFY) would answer with a promise.
+function keyBytes({ key, code, shift, ctrl, alt, meta, altGraph }) {
+  const { keyText, codeText, bytes } = keyBuffers;
+  if (!putString(key, keyText, KeyBufferSize) || !putString(code, codeText, KeyBufferSize)) return new Uint8Array();
+  const length = module._qv_page_key_bytes(keyText, codeText, Number(shift), Number(ctrl), Number(alt), Number(meta),
+    Number(altGraph), bytes, KeyBufferSize);
+  return module.HEAPU8.slice(bytes, bytes + length);
+}
+
+function textBytes(text) {
+  const capacity = utf8.encode(text).length + 1;
+  const buffer = module._malloc(2 * capacity);
+  try {
+    putString(text, buffer, capacity);
+    const length = module._qv_page_text_bytes(buffer, buffer + capacity, capacity);
+    return module.HEAPU8.slice(buffer + capacity, buffer + capacity + length);
+  } finally {
+    module._free(buffer);
+  }
+}
+
+const bytesOf = (piece) => (piece instanceof Uint8Array ? piece : 'text' in piece ? textBytes(piece.text) : keyBytes(piece));
+
+// Queues a key; tells whether the calculator takes it (a key a terminal
+// sends nothing for stays the browser's).
+function pressKey(key) {
+  if (!takingKeys) return false;
+  if (!module) {
+    input.push(key);
+    return true;
+  }
+  const bytes = keyBytes(key);
+  if (bytes.length > 0) input.push(bytes);
+  return bytes.length > 0;
+}
+
+function typeText(text) {
+  if (!takingKeys || text === '') return;
+  input.push(module ? textBytes(text) : { text });
+}
+
+// Where the selection on the screen is, if there is one.
+function screenSelection() {
+  const selection = document.getSelection();
+  if (!selection || selection.isCollapsed || selection.rangeCount === 0) return null;
+  const range = selection.getRangeAt(0);
+  return screen.contains(range.commonAncestorContainer) || range.commonAncestorContainer === screen ? range : null;
+}
+
+// A point of a range as (row, column) of the screen's text.
+function cellOf(node, offset) {
+  const rowElement = (node.nodeType === Node.ELEMENT_NODE ? node : node.parentElement).closest('.row');
+  if (!rowElement) return node === screen ? { row: offset, column: 0 } : null;
+  const before = document.createRange();
+  before.setStart(rowElement, 0);
+  before.setEnd(node, offset);
+  return { row: rowElements.indexOf(rowElement), column: before.toString().length };
+}
+
+// The selected text as plain text, one line per row it covers.
+function selectedText(range) {
+  const start = cellOf(range.startContainer, range.startOffset);
+  const end = cellOf(range.endContainer, range.endOffset);
+  if (!start || !end) return range.toString();
+  const lines = [];
+  for (let row = start.row; row <= Math.min(end.row, rowTexts.length - 1); row++) {
+    const from = row === start.row ? start.column : 0;
+    const to = row === end.row ? end.column : rowTexts[row].length;
+    if (row === end.row && to === 0 && row > start.row) break;
+    lines.push(rowTexts[row].slice(from, to));
+  }
+  return lines.join('\n');
+}
+
+// The copy's text, when the page makes it: the whole screen for the
+// "Copy screen" control, else the selection.
+let copyingWholeScreen = false;
+const wholeScreenText = () => rowTexts.join('\n');
+
+document.addEventListener('copy', (event) => {
+  const range = copyingWholeScreen ? null : screenSelection();
+  if (!copyingWholeScreen && !range) return;
+  event.clipboardData.setData('text/plain', copyingWholeScreen ? wholeScreenText() : selectedText(range));
   event.preventDefault();
-  if (code === 'break') breakRequested = true;
-  else keys.push(code);
+});
+
+copyScreen.addEventListener('click', async () => {
+  const text = wholeScreenText();
+  try {
+    await navigator.clipboard.writeText(text);
+  } catch {
+    // Where the clipboard's API is not given (an insecure origin), the
+    // browser's own copy command, told to take the whole screen.
+    copyingWholeScreen = true;
+    try {
+      document.execCommand('copy');
+    } finally {
+      copyingWholeScreen = false;
+    }
+  }
+  copyScreen.dataset.copied = String(Number(copyScreen.dataset.copied ?? 0) + 1);
+});
+
+document.addEventListener('keydown', (event) => {
+  // Text an input method or a phone's keyboard composes comes as input.
+  if (event.isComposing || event.keyCode === 229) return;
+  // With text selected on the screen, the browser's copy keys copy it; with
+  // none, Ctrl+C is the break, as in the terminal.
+  if ((event.ctrlKey || event.metaKey) && !event.altKey && event.key.toLowerCase() === 'c' && screenSelection()) return;
+  if (pressKey(keyOf(event))) event.preventDefault();
+});
+
+document.addEventListener('paste', (event) => {
+  const text = event.clipboardData?.getData('text/plain') ?? '';
+  if (!takingKeys) return;
+  event.preventDefault();
+  typeText(text);
 });
 
 function beep() {
@@ -130,19 +229,10 @@ function beep() {
 
 const page = {
   draw,
-  // As code | scan code << 8, or -1 when none is waiting.
-  nextKey: () => {
-    if (keys.length === 0) return -1;
-    const key = keys.shift();
-    return typeof key === 'number' ? key : module._qv_page_scan_code(key.pcKey, key.modifier) << 8;
-  },
-  takeBreak: () => {
-    const was = breakRequested;
-    breakRequested = false;
-    return was;
-  },
-  discardKeys: () => {
-    keys.length = 0;
+  inputSize: () => (input.length === 0 ? -1 : input[0].length),
+  takeInput: () => input.shift(),
+  discardInput: () => {
+    input.length = 0;
   },
   beep,
 };
@@ -161,12 +251,44 @@ async function run() {
 }
 
 restart.addEventListener('click', () => {
-  keys.length = 0;
-  breakRequested = false;
+  input.length = 0;
   run();
 });
 
+// The palette from the module: a custom property a colour, and the classes
+// of the cells' foregrounds and backgrounds.
+function applyPalette() {
+  const rules = [];
+  const size = module._qv_page_palette_size();
+  for (let color = 0; color < size; color++) {
+    const rgb = module._qv_page_palette_rgb(color).toString(16).padStart(6, '0');
+    document.documentElement.style.setProperty(`--pc${color}`, `#${rgb}`);
+    rules.push(`.f${color} { color: var(--pc${color}); }`, `.b${color} { background: var(--pc${color}); }`);
+  }
+  const style = document.createElement('style');
+  style.textContent = rules.join('\n');
+  document.head.append(style);
+}
+
+function buildRows() {
+  const rows = module._qv_page_rows();
+  const columns = module._qv_page_columns();
+  for (let row = 0; row < rows; row++) {
+    const element = document.createElement('div');
+    element.className = 'row';
+    element.textContent = ' '.repeat(columns);
+    screen.append(element);
+    rowElements.push(element);
+    rowTexts.push(' '.repeat(columns));
+  }
+}
+
 module = await createCalculatorModule({ page });
+keyBuffers = Object.fromEntries(['keyText', 'codeText', 'bytes'].map((name) => [name, module._malloc(KeyBufferSize)]));
+applyPalette();
+buildRows();
+// What was typed while the module loaded, as the terminal would have sent it.
+for (let i = 0; i < input.length; i++) input[i] = bytesOf(input[i]);
 // What the tests read besides #screen: the cursor and the border as the
 // model has them, and the module's heap in use.
 window.calculatorPage = { shown, heapInUse: () => module._qv_page_heap_in_use() };

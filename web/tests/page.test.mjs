@@ -107,7 +107,7 @@ async function readScreen(page) {
 // `length` characters of a row from `column` on (1-based, as the e2e tests
 // count).
 function text(screen, row, column, length) {
-  return screen.characters[row - 1].slice(column - 1, column - 1 + length).join('');
+  return (screen.characters[row - 1] ?? []).slice(column - 1, column - 1 + length).join('');
 }
 
 // An expected screen built piece by piece, as the program draws it (the
@@ -215,6 +215,27 @@ async function type(page, keys) {
 // typing five times quicker.
 async function typeAtOnce(page, keys) {
   await Promise.all([...keys].map((c) => page.keyboard.press(Named[c] ?? c)));
+}
+
+// Keys as a window system reports them, whatever keyboard they came from:
+// the key's value, the physical key and the modifiers held, sent to the
+// browser as its own key events (which puppeteer's keyboard cannot do for
+// a character outside the US layout).
+const ModifierBits = { Alt: 1, Control: 2, Meta: 4, Shift: 8 };
+const VirtualKeyCodes = { Tab: 9, Enter: 13, Escape: 27, ArrowLeft: 37, ArrowUp: 38, ArrowRight: 39, ArrowDown: 40, F5: 116 };
+async function pressKeyEvents(page, presses) {
+  page.cdp ??= await page.createCDPSession();
+  for (const press of presses) {
+    const { key, code = '', modifiers = [] } = typeof press === 'string' ? { key: press } : press;
+    const bits = modifiers.reduce((sum, name) => sum | ModifierBits[name], 0);
+    const typesText = [...key].length === 1 && !(bits & (ModifierBits.Alt | ModifierBits.Control | ModifierBits.Meta));
+    const virtualKey = VirtualKeyCodes[key] ?? (/^[a-z]$/i.test(key) ? key.toUpperCase().charCodeAt(0) : 0);
+    await page.cdp.send('Input.dispatchKeyEvent', {
+      type: typesText ? 'keyDown' : 'rawKeyDown', key, code, modifiers: bits, windowsVirtualKeyCode: virtualKey,
+      ...(typesText ? { text: key, unmodifiedText: key } : {}),
+    });
+    await page.cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key, code, modifiers: bits, windowsVirtualKeyCode: virtualKey });
+  }
 }
 
 // Ctrl+C, the break key.
@@ -439,6 +460,34 @@ test('two loans through every screen, ending by 4', async () => {
   await typeAndSeeScreen(page, [' '], 'entry_amount.txt');
   await typeAndSeeScreen(page, ['1000\r12\r36\r'], 'payment_menu_1000.txt');
   assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+// The keys of the terminal's tests (tests/e2e/e2e_keys_test.cpp), typed on
+// the page as the browser reports them, against the same fixtures.
+test('every kind of key echoes on the amount line as in the terminal and ends the number', async () => {
+  const page = await openPage();
+  await typeAndSeeScreen(page, [' '], 'entry_amount.txt');
+  await pressKeyEvents(page, ['1', '2', { key: 'é', code: 'Digit2' }, '5', { key: 'ü', code: 'BracketLeft' },
+    { key: '£', code: 'Digit3', modifiers: ['Shift'] }, { key: '½', code: 'Backquote' }, { key: '═' },
+    { key: 'a', code: 'KeyA', modifiers: ['Control'] }, { key: 'x', code: 'KeyX', modifiers: ['Alt'] },
+    { key: 'Tab', code: 'Tab', modifiers: ['Shift'] }, { key: 'F5', code: 'F5' }, { key: 'ArrowUp', code: 'ArrowUp' },
+    { key: 'ArrowLeft', code: 'ArrowLeft', modifiers: ['Control'] }, { key: 'Tab', code: 'Tab' }, '7']);
+  await typeAndSeeScreen(page, [], 'entry_typed_keys.txt');
+  await typeAndSeeScreen(page, ['\r10\r12\r'], 'payment_menu_12.txt');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('12, a key that is not a digit, then 5: the amount is 12, as in the terminal', async () => {
+  const page = await openPage();
+  for (const key of [{ key: 'é', code: 'Digit2' }, { key: 'a', code: 'KeyA', modifiers: ['Control'] },
+    { key: 'Tab', code: 'Tab', modifiers: ['Shift'] }, { key: 'x', code: 'KeyX', modifiers: ['Alt'] }, { key: 'F5', code: 'F5' }]) {
+    await typeAndSeeScreen(page, [' '], 'entry_amount.txt');
+    await pressKeyEvents(page, ['1', '2', key, '5']);
+    await typeAndSeeScreen(page, ['\r10\r12\r'], 'payment_menu_12.txt').catch((error) => assert.fail(`${JSON.stringify(key)}: ${error.message}`));
+    await typeAndSeeRow(page, ['3\rR'], 21, `${' '.repeat(14)}${TitlePrompt}`);
+  }
   await page.close();
 });
 
