@@ -10,6 +10,7 @@ SOFT_BUILD ?= build-soft
 FUZZ_BUILD ?= build-fuzz
 ARM64_BUILD ?= build-arm64
 WEB_BUILD ?= build-web
+BENCH_BUILD ?= build-bench
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
@@ -125,9 +126,9 @@ fuzz:
 # Google Benchmark of the number texts and of the longest schedule.
 bench:
 	@tools/ensure-packages.sh all
-	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUORVANDELITE_BENCH=ON -DQUORVANDELITE_TESTS=OFF >/dev/null
-	@cmake --build build-bench -j $(JOBS) --target quorvandelite_bench
-	@build-bench/bench/quorvandelite_bench
+	@cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DQUORVANDELITE_BENCH=ON -DQUORVANDELITE_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target quorvandelite_bench
+	@$(BENCH_BUILD)/bench/quorvandelite_bench
 
 # The pictures of docs/, from scripted sessions on the headless terminal.
 screenshots:
@@ -153,5 +154,5 @@ format:
 	@tools/format-check.sh --fix
 
 clean:
-	rm -rf $(BUILD) $(INSTALL_BUILD) $(ASAN_BUILD) $(SOFT_BUILD) $(FUZZ_BUILD) $(ARM64_BUILD) $(WEB_BUILD) build-bench \
+	rm -rf $(BUILD) $(INSTALL_BUILD) $(ASAN_BUILD) $(SOFT_BUILD) $(FUZZ_BUILD) $(ARM64_BUILD) $(WEB_BUILD) $(BENCH_BUILD) \
 	       build-package build-package-arm64
