@@ -15,7 +15,7 @@
 
 #include "screen/BreakFlag.h"
 #include "base/EscapedText.h"
-#include "terminal/SystemClock.h"
+#include "screen/SystemClock.h"
 #include "terminal/Terminfo.h"
 
 namespace qv {

@@ -3,11 +3,11 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <ctime>
 #include <string>
 
 #include "screen/BreakFlag.h"
 #include "screen/CodePage437Glyphs.h"
+#include "screen/SystemClock.h"
 #include "screen/TextAttribute.h"
 
 // The page's side (web/site/page-library.js).
@@ -105,18 +105,6 @@ void PageTerminal::discardInput() { qv_page_discard_input(); }
 
 void PageTerminal::beep() { qv_page_beep(); }
 
-LocalTime PageTerminal::localTime() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  std::tm local{};
-  localtime_r(&now.tv_sec, &local);
-  return LocalTime{local.tm_year + 1900,
-                   local.tm_mon + 1,
-                   local.tm_mday,
-                   local.tm_hour,
-                   local.tm_min,
-                   local.tm_sec,
-                   static_cast<int>(now.tv_nsec / 10'000'000)};
-}
+LocalTime PageTerminal::localTime() { return systemLocalTime(); }
 
 }  // namespace qv

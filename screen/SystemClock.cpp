@@ -1,4 +1,4 @@
-#include "terminal/SystemClock.h"
+#include "screen/SystemClock.h"
 
 #include <sys/time.h>
 
