@@ -283,6 +283,19 @@ function buildRows() {
   }
 }
 
+// Served (not opened from disk): installable as an app, and kept for use
+// with no network by the service worker. The manifest's link goes in only
+// here, since a page opened from disk cannot fetch it.
+if (location.protocol === 'http:' || location.protocol === 'https:') {
+  const manifest = document.createElement('link');
+  manifest.rel = 'manifest';
+  manifest.href = 'manifest.webmanifest';
+  document.head.append(manifest);
+  navigator.serviceWorker?.register('sw.js').catch(() => {
+    // No worker (a private window, say): the page works online all the same.
+  });
+}
+
 module = await createCalculatorModule({ page });
 keyBuffers = Object.fromEntries(['keyText', 'codeText', 'bytes'].map((name) => [name, module._malloc(KeyBufferSize)]));
 applyPalette();

@@ -335,7 +335,7 @@ async function serve(folder) {
       const port = /port (\d+)/.exec(String(data));
       if (port) resolve(`http://127.0.0.1:${port[1]}`);
     });
-    server.on('exit', (code) => reject(new Error(`http.server ended with ${code}`)));
+    server.once('exit', (code) => reject(new Error(`http.server ended with ${code}`)));
   });
 }
 
@@ -578,18 +578,58 @@ test('every end choice clears the screen and shows the cursor in the top left', 
 
 test('a key typed while the page loads is kept for the program', async () => {
   const page = await browser.newPage();
-  // The module's WebAssembly held back until the key is in.
-  await page.setRequestInterception(true);
-  const wasmAsked = new Promise((resolve) => {
-    page.on('request', (request) => (request.url().endsWith('.wasm') ? resolve(request) : request.continue()));
+  // The module's WebAssembly (inside the page) held back until the key is in.
+  await page.evaluateOnNewDocument(() => {
+    const instantiate = WebAssembly.instantiate;
+    window.releaseWebAssembly = null;
+    const released = new Promise((resolve) => { window.releaseWebAssembly = resolve; });
+    WebAssembly.instantiate = (...args) => released.then(() => instantiate.apply(WebAssembly, args));
   });
-  const loaded = page.goto(`${origin}/`, { waitUntil: 'load' });
-  const wasm = await wasmAsked;
+  await page.goto(`${origin}/`, { waitUntil: 'load' });
   assert.equal(await stateOf(page), undefined, 'the calculator runs before its module has loaded');
   await type(page, ['x']);
-  await wasm.continue();
-  await loaded;
+  await page.evaluate(() => window.releaseWebAssembly());
   await expectClearedEnd(page);
+  await page.close();
+});
+
+test('opened from disk, the page is the whole calculator, with nothing in the console', async () => {
+  const page = await browser.newPage();
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(error.message));
+  page.on('console', (message) => ['error', 'warning'].includes(message.type()) && problems.push(message.text()));
+  await page.goto(`file://${join(site, 'index.html')}`, { waitUntil: 'load' });
+  await typeAndSeeScreen(page, [], expectedTitleScreen());
+  await typeAndSeeScreen(page, [' '], 'entry_amount.txt');
+  await typeAndSeeScreen(page, ['1000\r12\r36\r'], 'payment_menu_1000.txt');
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+test('after one visit the page opens with no network, and it can be installed with its own icon', async () => {
+  // A server of its own, to stop.
+  const siteOrigin = await serve(site);
+  const server = servers.at(-1);
+  const page = await browser.newPage();
+  const failed = [];
+  page.on('response', (response) => response.status() >= 400 && failed.push(`${response.status()} ${response.url()}`));
+  await page.goto(`${siteOrigin}/`, { waitUntil: 'load' });
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 5000 });
+  const icon = await page.evaluate(async () => {
+    const response = await fetch(document.querySelector('link[rel=icon]').href);
+    return { ok: response.ok, type: response.headers.get('content-type') };
+  });
+  assert.deepEqual(icon, { ok: true, type: 'image/svg+xml' });
+  const cdp = await page.createCDPSession();
+  const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+  assert.deepEqual(installabilityErrors, []);
+  assert.deepEqual(failed, []);
+  server.kill();
+  await new Promise((resolve) => server.once('exit', resolve));
+  await page.setOfflineMode(true);
+  await page.reload({ waitUntil: 'load' });
+  await typeAndSeeScreen(page, [], expectedTitleScreen());
+  await typeAndSeeScreen(page, [' '], 'entry_amount.txt');
   await page.close();
 });
 
@@ -654,6 +694,75 @@ test('Ctrl+C breaks off the program, which can start again', async () => {
   await page.click('#restart');
   await waitForState(page, 'running');
   await typeAndSeeScreen(page, [' '], 'entry_amount.txt');
+  await page.close();
+});
+
+// The centre of a cell (1-based) in the page's coordinates.
+async function cellPoint(page, row, column, { edge = 'middle' } = {}) {
+  const box = await page.$eval('#screen', (element) => element.getBoundingClientRect().toJSON());
+  const width = box.width / 80;
+  const height = box.height / 25;
+  const x = box.left + (column - 1) * width + { left: 1, middle: width / 2, right: width - 1 }[edge];
+  return { x, y: box.top + (row - 0.5) * height };
+}
+
+async function dragSelect(page, from, to) {
+  const start = await cellPoint(page, ...from, { edge: 'left' });
+  const end = await cellPoint(page, ...to, { edge: 'right' });
+  await page.mouse.move(start.x, start.y);
+  await page.mouse.down();
+  await page.mouse.move(end.x, end.y, { steps: 5 });
+  await page.mouse.up();
+}
+
+const clipboardText = (page) => page.evaluate(() => navigator.clipboard.readText());
+
+test('selected figures copy as plain text with the screen\'s line breaks, and Ctrl+C then does not break', async () => {
+  await browser.defaultBrowserContext().overridePermissions(origin, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+  const page = await openPage();
+  await typeAndSeeScreen(page, [' '], 'entry_amount.txt');
+  await typeAndSeeScreen(page, ['10000\r10\r12\r'], 'payment_menu_10000.txt');
+  const screen = await readScreen(page);
+  const row = (r) => screen.characters[r - 1].join('');
+  for (const [what, from, to, copied] of [
+    ['one figure', [2, 28], [2, 33], '879.16'],
+    ['across two rows', [1, 7], [2, 33], `${row(1).slice(6)}\n${row(2).slice(0, 33)}`],
+  ]) {
+    await dragSelect(page, from, to);
+    await pressBreak(page);
+    assert.equal(await clipboardText(page), copied, what);
+    assert.equal(await stateOf(page), 'running', `${what}: Ctrl+C with text selected broke the program`);
+  }
+  // Copied as text only: no colours come along.
+  const formats = await page.evaluate(async () => (await navigator.clipboard.read()).flatMap((item) => item.types));
+  assert.deepEqual(formats, ['text/plain']);
+  // The calculator goes on with the keys typed after the copy.
+  await typeAndSeeRow(page, ['1\r'], 16, ' 12         0.00');
+  await page.close();
+});
+
+test('"Copy screen" copies the whole 80 x 25 text', async () => {
+  await browser.defaultBrowserContext().overridePermissions(origin, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+  const page = await openPage();
+  await typeAndSeeScreen(page, [' '], 'entry_amount.txt');
+  await page.click('#copy-screen');
+  await page.waitForFunction(() => document.getElementById('copy-screen').dataset.copied === '1');
+  const lines = (await clipboardText(page)).split('\n');
+  assert.equal(lines.length, 25);
+  assert.ok(lines.every((line) => line.length === 80), 'a line that is not 80 characters');
+  assert.deepEqual(lines.map((line) => [...line]), loadFixture('entry_amount.txt').characters);
+  await page.close();
+});
+
+test('pasted text is typed as a terminal types a paste', async () => {
+  const page = await openPage();
+  await typeAndSeeScreen(page, [' '], 'entry_amount.txt');
+  await page.evaluate(() => {
+    const data = new DataTransfer();
+    data.setData('text/plain', '1000\r\n12\n36\n');
+    document.getElementById('screen').dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+  });
+  await typeAndSeeScreen(page, [], 'payment_menu_1000.txt');
   await page.close();
 });
 
