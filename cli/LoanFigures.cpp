@@ -87,20 +87,15 @@ LoanOutcome LoanFigures::enter(const TypedLoan& typed) {
 
 namespace {
 
-// A month's money in cents, each value taken by PlainCents.
-template <bool (*PlainCents)(double, std::uint64_t&)>
-bool monthInCents(const MonthInCents& month, std::array<std::uint64_t, 3>& cents) {
-  return PlainCents(month.balanceCents, cents[0]) &&
-         PlainCents(month.monthInterestCents, cents[1]) &&
-         PlainCents(month.interestToDateCents, cents[2]);
-}
-
-// The row in cents, when the plain forms of its money need no texts.
-bool rowInCents(const CalculatorState& state, ScheduleRowFigures& row) {
-  row.month = state.month;
-  return plainCentsOf(state.balanceCents, row.cents[0]) &&
-         plainCentsOf(state.monthInterestCents, row.cents[1]) &&
-         plainCentsOf(state.interestToDateCents, row.cents[2]);
+// The row in cents, when the plain forms of its money need no texts, each
+// value taken by PlainCents. `Month` is the calculator's state or a month run
+// ahead, which name the month and its money alike.
+template <bool (*PlainCents)(double, std::uint64_t&), typename Month>
+bool rowInCents(const Month& month, ScheduleRowFigures& row) {
+  row.month = month.month;
+  return PlainCents(month.balanceCents, row.cents[0]) &&
+         PlainCents(month.monthInterestCents, row.cents[1]) &&
+         PlainCents(month.interestToDateCents, row.cents[2]);
 }
 
 }  // namespace
@@ -121,7 +116,7 @@ bool LoanFigures::advance(RowForm form, ScheduleRowFigures* row) {
       return false;
     }
     stepMonth(e.state, e.faults);
-    if (form == RowForm::CentsWherePossible && rowInCents(e.state, *row)) {
+    if (form == RowForm::CentsWherePossible && rowInCents<plainCentsOf>(e.state, *row)) {
       row->inCents = true;
       e.shownValuesPending = true;
     } else {
@@ -159,9 +154,8 @@ bool LoanFigures::nextRow(ScheduleRowView& row) {
 // else with the texts the screen would print for it, made from its cents by
 // the rules.
 void LoanFigures::rowOfMonthAhead(const MonthInCents& month, bool whole, ScheduleRowFigures& row) {
-  row.month = month.month;
-  row.inCents = whole ? monthInCents<plainCentsOfWhole>(month, row.cents)
-                      : monthInCents<plainCentsOf>(month, row.cents);
+  row.inCents =
+      whole ? rowInCents<plainCentsOfWhole>(month, row) : rowInCents<plainCentsOf>(month, row);
   if (row.inCents) return;
   Engine& e = *engine_;
   CalculatorState shown;
