@@ -23,6 +23,8 @@ struct LoanFigures::Engine {
   std::size_t aheadCount = 0;
   std::size_t aheadNext = 0;
   std::size_t aheadWhole = 0;  // the first months ahead that were run in whole cents
+  // The month and cents of the last row handed out.
+  MonthInCents rowCents{};
   // A stop raised after a row's texts were made: the row is handed out
   // first, as the screen prints it before that statement's check.
   std::optional<RuntimeError> stopAfterRow;
@@ -116,6 +118,8 @@ bool LoanFigures::advance(RowForm form, ScheduleRowFigures* row) {
       return false;
     }
     stepMonth(e.state, e.faults);
+    e.rowCents = {e.state.month, e.state.balanceCents, e.state.monthInterestCents,
+                  e.state.interestToDateCents};
     if (form == RowForm::CentsWherePossible && rowInCents<plainCentsOf>(e.state, *row)) {
       row->inCents = true;
       e.shownValuesPending = true;
@@ -154,6 +158,7 @@ bool LoanFigures::nextRow(ScheduleRowView& row) {
 // else with the texts the screen would print for it, made from its cents by
 // the rules.
 void LoanFigures::rowOfMonthAhead(const MonthInCents& month, bool whole, ScheduleRowFigures& row) {
+  engine_->rowCents = month;
   row.inCents =
       whole ? rowInCents<plainCentsOfWhole>(month, row) : rowInCents<plainCentsOf>(month, row);
   if (row.inCents) return;
@@ -188,6 +193,23 @@ bool LoanFigures::nextRow(ScheduleRowFigures& row) {
   }
   if (!advance(RowForm::CentsWherePossible, &row)) return false;
   if (!row.inCents) row.texts = rowTexts();
+  return true;
+}
+
+bool LoanFigures::nextRow(ScheduleRowValues& row) {
+  ScheduleRowFigures figures;
+  if (!nextRow(figures)) return false;
+  // The shown values are the rules' of the row's cents, as the screen
+  // stores them before it prints the row.
+  const MonthInCents& cents = engine_->rowCents;
+  CalculatorState shown;
+  shown.month = cents.month;
+  shown.balanceCents = cents.balanceCents;
+  shown.monthInterestCents = cents.monthInterestCents;
+  shown.interestToDateCents = cents.interestToDateCents;
+  ArithmeticFaults faults;
+  storeShownValues(shown, faults);
+  row = {cents.month, shown.balanceShown, shown.monthInterestShown, shown.interestToDateShown};
   return true;
 }
 

@@ -72,6 +72,15 @@ struct ScheduleRowFigures {
   ScheduleRowView texts;                 // when not in cents
 };
 
+// A row as the engine's own values: the month, and the shown values (in
+// dollars) whose texts the row prints.
+struct ScheduleRowValues {
+  std::int16_t month = 0;
+  double balance = 0;
+  double interest = 0;
+  double interestToDate = 0;
+};
+
 // The totals report's four values, free format.
 struct LoanTotals {
   FigureText lastPayment;
@@ -103,6 +112,8 @@ class LoanFigures {
   bool nextRow(ScheduleRowView& row);
   // The same, in cents where the row allows it.
   bool nextRow(ScheduleRowFigures& row);
+  // The same, as the engine's values.
+  bool nextRow(ScheduleRowValues& row);
   // The totals report, once the schedule is done with `Figures`.
   LoanTotals totals();
   // The remaining months without their texts, then the totals report;

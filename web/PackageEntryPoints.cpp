@@ -5,20 +5,20 @@
 // the caller makes once and hands to every call: the figures' texts in one
 // run of characters with the end of each, or a JSON text of the problem, or
 // a batch's output bytes and status.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include "cli/BatchRun.h"
 #include "cli/CommandOutput.h"
 #include "cli/Commands.h"
 #include "cli/CsvWriter.h"
@@ -63,7 +63,11 @@ struct Result {
   // Where each text ends in `texts`: JavaScript cuts them out with no
   // search of its own, which would cost it more than the figures cost here.
   ReusedBuffer<std::int32_t> ends;
-  // The problem, when there is one; the batch's status.
+  // A schedule's rows as the engine's values, a column each: the months,
+  // then the balance, the interest and the interest to date.
+  ReusedBuffer<std::int32_t> months;
+  std::array<ReusedBuffer<double>, 3> values;
+  // The problem, when there is one.
   std::string json;
   // The loan of the last call, kept for the next: entering a loan anew
   // costs less than making the engine.
@@ -72,6 +76,8 @@ struct Result {
   void clear() {
     texts.clear();
     ends.clear();
+    months.clear();
+    for (auto& column : values) column.clear();
     json.clear();
   }
   void addText(std::string_view text) {
@@ -152,33 +158,6 @@ std::string plainFigure(qv::FigureForm form, const qv::FigureText& text) {
   return field;
 }
 
-// The whole of a file of the in-memory file system.
-std::string readAll(const char* path) {
-  std::string bytes;
-  const int fd = ::open(path, O_RDONLY);
-  if (fd < 0) return bytes;
-  char buffer[1 << 16];
-  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  ::close(fd);
-  return bytes;
-}
-
-bool writeAll(const char* path, const char* bytes, std::size_t size) {
-  const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (fd < 0) return false;
-  bool ok = true;
-  while (ok && size > 0) {
-    const ssize_t written = ::write(fd, bytes, size);
-    ok = written > 0;
-    if (ok) {
-      bytes += written;
-      size -= static_cast<std::size_t>(written);
-    }
-  }
-  return ::close(fd) == 0 && ok;
-}
-
 // The arguments' loan entered; false, with {"problem": ...} as the result,
 // when they are wrong or the entry refuses or stops it.
 bool enterLoan(Result* result, const char* amount, const char* rate, const char* months,
@@ -221,20 +200,49 @@ bool enterLoan(Result* result, const char* amount, const char* rate, const char*
   }
 }
 
+// The rows as the engine's values, a column each. Kept out of its caller
+// as writeRows is.
+[[gnu::noinline]] void writeRowValues(qv::LoanFigures& loan, ReusedBuffer<std::int32_t>& months,
+                                      std::array<ReusedBuffer<double>, 3>& values) {
+  qv::ScheduleRowValues row;
+  while (loan.nextRow(row)) {
+    const std::int32_t month = row.month;
+    months.append(&month, 1);
+    values[0].append(&row.balance, 1);
+    values[1].append(&row.interest, 1);
+    values[2].append(&row.interestToDate, 1);
+  }
+}
+
 }  // namespace
 
 extern "C" {
 
 Result* qv_result_new() { return new Result; }
 void qv_result_free(Result* result) { delete result; }
-// 0: the texts; 1: the ends (a count of 32-bit numbers); 2: the JSON text.
+// 0: the texts; 1: the ends (a count of 32-bit numbers); 2: the JSON text;
+// 3: the months (32-bit numbers); 4, 5, 6: the values' columns (doubles).
 const void* qv_result_data(const Result* result, int which) {
-  if (which == 1) return result->ends.data();
-  return which == 0 ? result->texts.data() : result->json.data();
+  switch (which) {
+    case 0: return result->texts.data();
+    case 1: return result->ends.data();
+    case 3: return result->months.data();
+    case 4:
+    case 5:
+    case 6: return result->values[static_cast<std::size_t>(which - 4)].data();
+    default: return result->json.data();
+  }
 }
 std::size_t qv_result_size(const Result* result, int which) {
-  if (which == 1) return result->ends.size();
-  return which == 0 ? result->texts.size() : result->json.size();
+  switch (which) {
+    case 0: return result->texts.size();
+    case 1: return result->ends.size();
+    case 3: return result->months.size();
+    case 4:
+    case 5:
+    case 6: return result->values[static_cast<std::size_t>(which - 4)].size();
+    default: return result->json.size();
+  }
 }
 
 // The payment's text, or {"problem": ...}.
@@ -246,14 +254,18 @@ Answer qv_payment(Result* result, const char* amount, const char* rate, const ch
 }
 
 // The rows as the CSV form writes them, four texts each (with the month's
-// number before their ends), then the payment and the totals' four texts; or {"problem": ...,
+// number before their ends), or with `numbers` as the engine's values in
+// columns; then the payment and the totals' four texts; or {"problem": ...,
 // "payment"} with the rows before a stop in the middle of the table. `payment` may be null.
 Answer qv_schedule(Result* result, const char* amount, const char* rate, const char* months,
-                   const char* payment) {
+                   const char* payment, int numbers) {
   result->clear();
   if (!enterLoan(result, amount, rate, months, payment)) return Answer::Problem;
   qv::LoanFigures& loan = result->loan;
-  writeRows(loan, result->texts, result->ends);
+  if (numbers != 0)
+    writeRowValues(loan, result->months, result->values);
+  else
+    writeRows(loan, result->texts, result->ends);
   const std::string_view paymentText = qv::plainNumber(loan.summary().payment.view());
   if (loan.outcome() != qv::LoanOutcome::Figures) {
     result->json =
@@ -267,42 +279,77 @@ Answer qv_schedule(Result* result, const char* amount, const char* rate, const c
   return Answer::Figures;
 }
 
-// The batch command on the input bytes, through files of the in-memory file
-// system: its output bytes as the texts, and {"status", "failedLines",
-// "finished": whether it read all of the input and wrote every record,
-// "errors": what it wrote to standard error}. `format`: 0 CSV, 1 JSON lines.
-void qv_batch(Result* result, const char* input, std::size_t size, int schedule, int format,
-              double lineOffset) {
-  result->clear();
-  constexpr const char* InputPath = "/tmp/batch-input";
-  constexpr const char* OutputPath = "/tmp/batch-output";
-  constexpr const char* ErrorPath = "/tmp/batch-errors";
-  if (!writeAll(InputPath, input, size)) {
-    result->json = jsonText({{"status", 1},
-                             {"failedLines", 0},
-                             {"finished", false},
-                             {"errors", "the input could not be stored"}});
-    return;
-  }
+// A batch fed its input by JavaScript as it comes, its output taken in
+// pieces: the command line's records, with memory flat in the input's size.
+// A failure (memory that cannot be had) ends the session with its message;
+// nothing escapes to JavaScript but the answer.
+struct BatchSession {
+  explicit BatchSession(const qv::BatchOptions& options) : out(output), run(options) {}
+  qv::LineSource lines = qv::LineSource::fed();
+  std::string output;
+  qv::OutputBuffer out;
+  qv::BatchRun run;
+  std::span<char> room;
+  std::string problem;
+};
+
+// `format`: 0 CSV, 1 JSON lines. Null when there is no memory for it.
+BatchSession* qv_batch_open(int schedule, int format, double lineOffset) {
   qv::BatchOptions options;
-  options.file = InputPath;
   options.schedule = schedule != 0;
   options.format = format == 1 ? qv::BatchFormat::Jsonl : qv::BatchFormat::Csv;
   options.lineOffset = static_cast<std::int64_t>(lineOffset);
-  const int output = ::open(OutputPath, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  const int errors = ::open(ErrorPath, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  const qv::BatchOutcome outcome = qv::runBatch(options, qv::CommandStreams{-1, output, errors});
-  ::close(output);
-  ::close(errors);
-  const std::string written = readAll(OutputPath);
-  result->texts.append(written.data(), written.size());
-  result->json = jsonText({{"status", static_cast<int>(outcome.status)},
-                           {"failedLines", outcome.failedLines},
-                           {"finished", outcome.finished},
-                           {"errors", readAll(ErrorPath)}});
-  ::unlink(InputPath);
-  ::unlink(OutputPath);
-  ::unlink(ErrorPath);
+  try {
+    return new BatchSession(options);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void qv_batch_close(BatchSession* session) { delete session; }
+
+// Where the next input goes, and how much fits there.
+char* qv_batch_room(BatchSession* session) {
+  session->room = session->lines.room();
+  return session->room.data();
+}
+std::size_t qv_batch_room_size(const BatchSession* session) { return session->room.size(); }
+
+// What a feed did: the input wants more; the output passed the mark (take
+// it and feed nothing to go on); every record is written; or it failed.
+enum class FeedAnswer : int { NeedMore = 0, Paused = 1, Ended = 2, Failed = 3 };
+
+// `count` more bytes of input in the room, `ended` when no more will come;
+// the records they make, until the output has `pauseAfter` more bytes.
+FeedAnswer qv_batch_feed(BatchSession* session, std::size_t count, int ended, double pauseAfter) {
+  try {
+    session->lines.add(count);
+    if (ended != 0) session->lines.endInput();
+    const qv::BatchProgress progress =
+        session->run.readLines(session->lines, session->out,
+                               session->out.taken() + static_cast<std::uint64_t>(pauseAfter));
+    session->out.flush();
+    switch (progress) {
+      case qv::BatchProgress::NeedMore: return FeedAnswer::NeedMore;
+      case qv::BatchProgress::Paused: return FeedAnswer::Paused;
+      case qv::BatchProgress::Ended: return FeedAnswer::Ended;
+      case qv::BatchProgress::ReadError: break;
+    }
+    session->problem = "the input could not be read";
+  } catch (const std::bad_alloc&) {
+    session->problem = "out of memory";
+  } catch (...) {
+    session->problem = "an unexpected failure";
+  }
+  return FeedAnswer::Failed;
+}
+
+const char* qv_batch_problem(const BatchSession* session) { return session->problem.c_str(); }
+const char* qv_batch_output(const BatchSession* session) { return session->output.data(); }
+std::size_t qv_batch_output_size(const BatchSession* session) { return session->output.size(); }
+// The output taken: its room is kept for the next.
+void qv_batch_take_output(BatchSession* session) { session->output.clear(); }
+double qv_batch_failed_lines(const BatchSession* session) {
+  return static_cast<double>(session->run.failedLines());
 }
 
 }  // extern "C"

@@ -13,9 +13,12 @@ export class CalculatorError extends Error {
   readonly stop: string | null;
   /** Why the entry screen refused the loan, if it did. */
   readonly refusal: 'amountBelowOne' | 'amountTooLarge' | null;
-  /** For a stop in the middle of a schedule: the payment and the rows before the stop. */
+  /**
+   * For a stop in the middle of a schedule: the payment and the rows before the stop (as columns
+   * when the schedule was asked for with `numbers: true`).
+   */
   readonly payment?: string;
-  readonly rows?: ScheduleRow[];
+  readonly rows?: ScheduleRow[] | ScheduleColumns;
 }
 
 export interface ScheduleRow {
@@ -38,9 +41,30 @@ export interface Schedule {
   totals: ScheduleTotals;
 }
 
+/**
+ * The rows as the engine's own numbers, a column each (`numbers: true`): row i is month[i],
+ * balance[i], interest[i], interestToDate[i]. Each value is the very double whose text the
+ * command line prints in that row, in dollars.
+ */
+export interface ScheduleColumns {
+  month: Int32Array;
+  balance: Float64Array;
+  interest: Float64Array;
+  interestToDate: Float64Array;
+}
+
+/** The schedule with its rows as numbers; the payment and the totals stay texts. */
+export interface ScheduleNumbers {
+  payment: string;
+  rows: ScheduleColumns;
+  totals: ScheduleTotals;
+}
+
 export interface ScheduleOptions {
   /** Replaces the payment, as the menu's override does. */
   payment?: LoanNumber;
+  /** The rows as typed-array columns of the engine's numbers rather than texts. */
+  numbers?: boolean;
 }
 
 export interface BatchOptions {
@@ -50,6 +74,12 @@ export interface BatchOptions {
   format?: 'csv' | 'jsonl';
   /** `--line-offset`: the input is a piece of a larger file after this many lines (a whole number, 0 to 2^53 - 1). */
   lineOffset?: number;
+}
+
+/** `batch` as a stream: bytes or texts in, the command line's bytes out. */
+export interface BatchStream extends TransformStream<Uint8Array | ArrayBuffer | ArrayBufferView | string, Uint8Array> {
+  /** How many lines have an error in their record, once the output has ended; rejected if the stream fails. */
+  readonly failedLines: Promise<number>;
 }
 
 export interface BatchResult {
@@ -70,15 +100,42 @@ export function payment(amount: LoanNumber, rate: LoanNumber, months: LoanNumber
 
 /**
  * The schedule and the totals report, each figure as `schedule --format csv` and `batch` print it.
+ * With `numbers: true`, the rows are typed-array columns of the engine's own numbers instead.
  * @throws {CalculatorError} where the calculator stops (with the rows before a stop in the table) or refuses the loan.
- * @throws {TypeError | RangeError} for an argument or option that is wrong, naming it.
+ * @throws {TypeError | RangeError} for an argument or option that is wrong or unknown, naming it.
  */
-export function schedule(amount: LoanNumber, rate: LoanNumber, months: LoanNumber, options?: ScheduleOptions): Schedule;
+export function schedule(
+  amount: LoanNumber,
+  rate: LoanNumber,
+  months: LoanNumber,
+  options: ScheduleOptions & { numbers: true },
+): ScheduleNumbers;
+export function schedule(
+  amount: LoanNumber,
+  rate: LoanNumber,
+  months: LoanNumber,
+  options?: ScheduleOptions & { numbers?: false },
+): Schedule;
+export function schedule(
+  amount: LoanNumber,
+  rate: LoanNumber,
+  months: LoanNumber,
+  options?: ScheduleOptions,
+): Schedule | ScheduleNumbers;
 
 /**
  * What `quorvandelite batch` writes for this input, byte for byte. Lines that fail are in the
  * output's records and counted in `failedLines`; they throw nothing.
- * @throws {Error} when the batch cannot read all of its input or write all of its records, whatever lines failed before.
- * @throws {TypeError | RangeError} for an input or option that is wrong, naming it, or an input too large for the calculator's memory.
+ * @throws {RangeError} when the output passes 2^29 - 24 bytes (the longest string; batchStream has no such limit),
+ *   or the calculator's memory (at most 2 GiB) cannot hold what a call needs; the next call works as ever.
+ * @throws {TypeError | RangeError} for an input or option that is wrong or unknown, naming it.
  */
-export function batch(input: string | Uint8Array | ArrayBuffer, options?: BatchOptions): BatchResult;
+export function batch(input: string | Uint8Array | ArrayBuffer | ArrayBufferView, options?: BatchOptions): BatchResult;
+
+/**
+ * `batch` as a web-standard TransformStream for inputs of any size: write the input's bytes (or
+ * texts) in, read the very bytes `batch` gives out, as they come; `failedLines` at the end. Memory
+ * stays flat, whatever the input's size: the output waits for its reader.
+ * @throws {TypeError | RangeError} for an option that is wrong or unknown, naming it.
+ */
+export function batchStream(options?: BatchOptions): BatchStream;

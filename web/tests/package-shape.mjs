@@ -8,6 +8,7 @@ export const packageExports = /** @type {const} */ ({
   payment: 'function',
   schedule: 'function',
   batch: 'function',
+  batchStream: 'function',
   CalculatorError: 'class',
 });
 
@@ -22,6 +23,13 @@ export const resultFields = /** @type {const} */ ({
     monthlyPayment: ['string'],
     totalInterest: ['string'],
   },
+  ScheduleNumbers: { payment: ['string'], rows: ['object'], totals: ['object'] },
+  ScheduleColumns: {
+    month: ['Int32Array'],
+    balance: ['Float64Array'],
+    interest: ['Float64Array'],
+    interestToDate: ['Float64Array'],
+  },
   BatchResult: { output: ['string'], bytes: ['Uint8Array'], failedLines: ['number'] },
   CalculatorError: {
     errorNumber: ['number', 'null'],
@@ -30,6 +38,6 @@ export const resultFields = /** @type {const} */ ({
     stop: ['string', 'null'],
     refusal: ['string', 'null'],
     payment: ['string', 'undefined'],
-    rows: ['array', 'undefined'],
+    rows: ['array', 'object', 'undefined'],
   },
 });

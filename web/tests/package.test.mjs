@@ -14,13 +14,16 @@ import { packageExports, resultFields } from './package-shape.mjs';
 const npmDir = process.env.QV_NPM;
 const native = process.env.QV_NATIVE;
 assert.ok(npmDir && native, 'QV_NPM and QV_NATIVE must name the package and the native program');
-const quorvandelite = await import(`${npmDir}/quorvandelite.mjs`);
-const { payment, schedule, batch, CalculatorError } = quorvandelite;
+const quorvandelite = await import(`${npmDir}/quorvandelite.node.mjs`);
+const { payment, schedule, batch, batchStream, CalculatorError } = quorvandelite;
 
-// Another instance of the package, with an engine and a memory of its own:
-// the module imported again under another URL.
-let instances = 0;
-const freshPackage = () => import(`${npmDir}/quorvandelite.mjs?instance=${++instances}`);
+// Another instance of the package, with an engine and a memory of its own,
+// made of the package's own parts as its node form makes it; `startCore`
+// may wrap the core's factory (to see what the engine imports).
+const { packageCalls, startCoreNow } = await import(`${npmDir}/quorvandelite-calls.mjs`);
+const { default: createCore } = await import(`${npmDir}/quorvandelite-core.mjs`);
+const wasmBytes = readFileSync(`${npmDir}/quorvandelite-core.wasm`);
+const freshPackage = (factory = createCore) => packageCalls(startCoreNow(factory, wasmBytes));
 
 function run(args, input) {
   const result = spawnSync(native, args, { input, maxBuffer: 1 << 30 });
@@ -62,6 +65,30 @@ function expectSameFailure(call, native) {
   });
 }
 
+// The numbers form's columns against the command line's rows: each month
+// the same, each value the double whose text the row prints, so within the
+// text's last place (the engine prints a double through the money mask, or
+// in its free format of 15 or 16 digits past the mask's eight; that each
+// value prints as exactly its text there is held in the engine's own forms
+// by LoanFiguresRowValues). A value of another row, column or scale is far
+// outside.
+function assertColumnsPrintAs(columns, lines, what) {
+  const names = ['balance', 'interest', 'interestToDate'];
+  assert.equal(columns.month.length, lines.length, what);
+  for (const name of names) assert.equal(columns[name].length, lines.length, what);
+  lines.forEach((line, i) => {
+    const [month, ...texts] = line.split(',');
+    assert.equal(columns.month[i], Number(month), `${what}: row ${i + 1}`);
+    texts.forEach((text, k) => {
+      const value = columns[names[k]][i];
+      const printed = Number(text);
+      const lastPlace = /^-?\d+\.\d\d$/.test(text) ? 0.005 : Math.abs(printed) * 5e-15;
+      assert.ok(Math.abs(value - printed) <= lastPlace * (1 + 1e-9) + Math.abs(value) * 2 ** -52,
+        `${what}: month ${month}'s ${names[k]} is ${value}, printed ${text}`);
+    });
+  });
+}
+
 test('payment and schedule give the command line\'s texts for random loans', () => {
   // A number argument is the command line's word for its shortest text.
   const word = (value) => String(value);
@@ -84,6 +111,9 @@ test('payment and schedule give the command line\'s texts for random loans', () 
       const got = schedule(loan.amount, loan.rate, loan.months, options);
       const lines = table.stdout.toString().trimEnd().split('\n').slice(1);
       assert.deepEqual(got.rows.map((r) => [r.month, r.balance, r.interest, r.interestToDate].join(',')), lines);
+      const numbers = schedule(loan.amount, loan.rate, loan.months, { ...options, numbers: true });
+      assertColumnsPrintAs(numbers.rows, lines, words.join(' '));
+      assert.deepEqual([numbers.payment, numbers.totals], [got.payment, got.totals]);
       // line,amount,rate,months,payment,last_payment,total_payments,total_interest,error
       const record = totals.stdout.toString().trimEnd().split('\n')[1].split(',');
       assert.deepEqual(
@@ -117,6 +147,13 @@ test('bad arguments throw errors that name them', () => {
     [() => batch('', { lineOffset: -1 }), RangeError, /^lineOffset /],
     [() => batch('', { lineOffset: 0.5 }), RangeError, /^lineOffset /],
     [() => batch('', { lineOffset: 2 ** 53 }), RangeError, /^lineOffset /],
+    [() => schedule(1000, 1, 12, { pay: 5 }), TypeError, /^unknown option "pay": schedule takes payment, numbers$/],
+    [() => schedule(1000, 1, 12, { numbers: 'yes' }), TypeError, /^numbers /],
+    [() => schedule(1000, 1, 12, { payment: 400, numbers: true, Payment: 5 }), TypeError, /^unknown option "Payment"/],
+    [() => batch('', { lineOfset: 10 }), TypeError, /^unknown option "lineOfset": batch takes schedule, format, lineOffset$/],
+    [() => batchStream({ schedules: true }), TypeError, /^unknown option "schedules": batchStream takes /],
+    [() => batchStream({ format: 'xml' }), RangeError, /^format /],
+    [() => batchStream(null), TypeError, /^options /],
   ];
   for (const [call, type, message] of cases) {
     assert.throws(call, (error) => error.constructor === type && message.test(error.message), String(call));
@@ -192,8 +229,11 @@ test('batch gives the command line\'s bytes in all four forms', () => {
 // What a value is, in the words of the table in package-shape.mjs.
 const exportKind = (value) =>
   typeof value !== 'function' ? 'value' : /^class\b/.test(Function.prototype.toString.call(value)) ? 'class' : 'function';
+const typedArrays = [Uint8Array, Int32Array, Float64Array];
 const valueKind = (value) =>
-  value === null ? 'null' : value instanceof Uint8Array ? 'Uint8Array' : Array.isArray(value) ? 'array' : typeof value;
+  value === null
+    ? 'null'
+    : typedArrays.find((type) => value instanceof type)?.name ?? (Array.isArray(value) ? 'array' : typeof value);
 const errorFields = ['name', 'message', 'stack', 'cause'];
 
 function assertFields(value, fields, what) {
@@ -230,8 +270,15 @@ test('the module exports what its declarations declare, and its results have the
   const table = schedule(1000, 12, 3, { payment: 400 });
   const [amount, rate, months, given] = stopsInTheTable[0];
   const stopped = thrown(() => schedule(amount, rate, months, { payment: given }));
+  const numbers = schedule(1000, 12, 3, { numbers: true });
+  const stoppedNumbers = thrown(() => schedule(amount, rate, months, { payment: given, numbers: true }));
   const results = [
     ['a schedule', table, resultFields.Schedule],
+    ['a schedule in numbers', numbers, resultFields.ScheduleNumbers],
+    ['its columns', numbers.rows, resultFields.ScheduleColumns],
+    ['its totals', numbers.totals, resultFields.ScheduleTotals],
+    ['a stop in the table in numbers', stoppedNumbers, resultFields.CalculatorError],
+    ['the columns before a stop', stoppedNumbers.rows, resultFields.ScheduleColumns],
     ['its totals', table.totals, resultFields.ScheduleTotals],
     ...table.rows.map((row) => ['a row', row, resultFields.ScheduleRow]),
     ['a batch', batch('1000,12,12\n0,0,0\n', { schedule: true }), resultFields.BatchResult],
@@ -278,61 +325,76 @@ test('batch counts as failed lines the records that carry an error, in every for
   }
 });
 
-// A new instance of the package whose engine's file reads fail with EIO
-// where `failingReads` says (1: the next read, 2: the one after), as a
-// disk's would. The engine reads through the loader's _fd_read import,
-// wrapped here as the loader hands it to WebAssembly.
-async function packageWithFailingReads() {
-  const EIO = 29;
-  const failingReads = [];
-  const instantiate = WebAssembly.instantiate;
+// A new engine whose memory cannot grow while `frozen.on` holds, as when
+// the machine has no more to give: the engine grows its memory through the
+// loader's _emscripten_resize_heap import, wrapped here as the loader hands
+// it over. `core` is the engine itself, whose memory the test takes.
+function engineWithFrozenMemory() {
+  const frozen = { on: false };
   let wrapped = 0;
-  WebAssembly.instantiate = (binary, imports) => {
-    for (const functions of Object.values(imports)) {
-      for (const [name, read] of Object.entries(functions)) {
-        if (typeof read !== 'function' || read.name !== '_fd_read') continue;
-        wrapped++;
-        functions[name] = (...args) => {
-          if (failingReads.length > 0 && --failingReads[0] === 0) {
-            failingReads.shift();
-            return EIO;
-          }
-          return read(...args);
-        };
+  const core = startCoreNow((moduleArg) => {
+    const instantiate = moduleArg.instantiateWasm;
+    moduleArg.instantiateWasm = (imports, receiveInstance) => {
+      for (const functions of Object.values(imports)) {
+        for (const [name, grow] of Object.entries(functions)) {
+          if (typeof grow !== 'function' || grow.name !== '_emscripten_resize_heap') continue;
+          wrapped++;
+          functions[name] = (...args) => (frozen.on ? 0 : grow(...args));
+        }
       }
-    }
-    return instantiate.call(WebAssembly, binary, imports);
-  };
-  try {
-    const instance = await freshPackage();
-    assert.equal(wrapped, 1, 'the loader reads files through one _fd_read');
-    return { instance, failingReads };
-  } finally {
-    WebAssembly.instantiate = instantiate;
-  }
+      return instantiate(imports, receiveInstance);
+    };
+    return createCore(moduleArg);
+  }, wasmBytes);
+  assert.equal(wrapped, 1, 'the engine grows its memory through one _emscripten_resize_heap');
+  return { core, instance: packageCalls(core), frozen };
 }
 
-test('a batch whose input cannot be read throws, and the next batch is whole', async () => {
-  const { instance, failingReads } = await packageWithFailingReads();
-  const loans = '1000,12,12\n'.repeat(20000);
-  const expected = run(['batch'], loans).stdout.toString();
-  // The first read is the input's; an input of 220 000 bytes takes more
-  // than one read of the engine's line buffer, so the second is the input's
-  // too. A line that failed before the read fails must not hide it.
-  for (const [what, failing, input] of [
-    ['before any line', 1, loans],
-    ['after some lines', 2, loans],
-    ['after a failed line', 2, `0,0,0\n${loans}`],
-  ]) {
-    failingReads.push(failing);
-    assert.throws(() => instance.batch(input), (error) => {
-      assert.equal(error.constructor, Error, what);
-      assert.match(error.message, /cannot read .*: I\/O error$/, what);
-      return true;
-    });
-    assert.deepEqual(failingReads, [], what);
-    assert.equal(instance.batch(loans).output, expected, what);
+test('a batch\'s output needs no room in the engine\'s memory, and memory that runs out throws a RangeError and leaves the package working', () => {
+  const { core, instance, frozen } = engineWithFrozenMemory();
+  // Some 40 MB of rows, more than the memory the engine starts with.
+  const loans = '99999999,12,480\n'.repeat(2200);
+  const expected = run(['batch', '--schedule'], loans).stdout;
+  frozen.on = true;
+  const got = instance.batch(loans, { schedule: true });
+  assert.ok(Buffer.from(got.bytes).equals(expected));
+  assert.ok(got.bytes.length > 2 * core.HEAPU8.length, `${got.bytes.length} bytes of output`);
+
+  // The engine's memory taken to its last few kilobytes.
+  const taken = [];
+  for (let size = 1 << 20; size >= 1024; size >>= 1) {
+    for (let at = core._malloc(size); at !== 0; at = core._malloc(size)) taken.push(at);
   }
+  for (const at of taken.splice(-4)) core._free(at);
+  const outOfMemory = (error) => {
+    assert.equal(error.constructor, RangeError);
+    assert.match(error.message, /needs more memory than the calculator has \(at most 2 GiB\)$/);
+    return true;
+  };
+  // A batch's room, and a schedule's rows in the one result the calls share.
+  assert.throws(() => instance.batch(loans, { schedule: true }), outOfMemory);
+  assert.throws(() => instance.schedule(99999999, 1000, 1150, { payment: 1 }), outOfMemory);
+  assert.throws(() => instance.schedule(99999999, 0.01, 32767, { numbers: true }), outOfMemory);
+
+  // Memory again: every call answers as it should.
+  for (const at of taken) core._free(at);
+  frozen.on = false;
+  assert.ok(Buffer.from(instance.batch(loans, { schedule: true }).bytes).equals(expected));
+  const table = run(['schedule', '40000', '10.5', '480', '--format', 'csv']).stdout.toString().trimEnd().split('\n').slice(1);
+  assert.deepEqual(instance.schedule(40000, 10.5, 480).rows.map((r) => Object.values(r).join(',')), table);
+  assertColumnsPrintAs(instance.schedule(40000, 10.5, 480, { numbers: true }).rows, table, 'after the memory came back');
+});
+
+test('a batch whose output passes the longest string throws a RangeError that names it, and the next batch is whole', () => {
+  // 430 loans of 32767 months: some 550 MB of rows.
+  const loans = '99999999,0.01,32767\n'.repeat(430);
+  assert.throws(() => batch(loans, { schedule: true }), (error) => {
+    assert.equal(error.constructor, RangeError);
+    assert.equal(error.message, `batch's output passes ${2 ** 29 - 24} bytes, the longest string it can return; ` +
+      'batchStream gives output of any size');
+    return true;
+  });
+  assert.equal(batch('1000,12,12\n').output, run(['batch'], '1000,12,12\n').stdout.toString());
 });
 
 test('a schedule that stops in the middle of its table throws with the rows before the stop', () => {
@@ -350,6 +412,9 @@ test('a schedule that stops in the middle of its table throws with the rows befo
     assert.ok(error instanceof CalculatorError, what);
     assert.ok(rows.length > 0, what);
     assert.deepEqual(error.rows.map((r) => [r.month, r.balance, r.interest, r.interestToDate].join(',')), rows, what);
+    const inNumbers = thrown(() => schedule(amount, rate, months, { payment: given, numbers: true }));
+    assertColumnsPrintAs(inNumbers.rows, rows, what);
+    assert.deepEqual({ ...inNumbers, rows: null }, { ...error, rows: null }, what);
     assert.equal(error.payment, record[4], what);
     assert.deepEqual(
       [error.errorNumber, error.location, error.month, error.stop, error.message, error.refusal],
@@ -377,6 +442,8 @@ test('calls in a row answer as the same calls in a fresh instance', async () => 
     ['an argument too long to type', (p) => p.payment(`1000.${'0'.repeat(3000)}`, 12, 12)],
     ['an argument of characters of three bytes', (p) => p.payment('\u20ac'.repeat(200), 12, 12)],
     ['a long schedule', (p) => p.schedule(40000, 10.5, 480)],
+    ['a long schedule in numbers', (p) => p.schedule(40000, 10.5, 480, { numbers: true })],
+    ['a schedule in numbers stopped after 102 rows', (p) => p.schedule(99999999, 1000000, 105, { payment: 1, numbers: true })],
     ['a schedule stopped before its table', (p) => p.schedule(99999999, '1.2E+303', 1)],
     ['a batch of nothing', (p) => p.batch('')],
     ['a payment from texts', (p) => p.payment('40000', '10.5', '60')],
@@ -392,7 +459,7 @@ test('calls in a row answer as the same calls in a fresh instance', async () => 
     }
   };
   const fresh = [];
-  for (const [, call] of calls) fresh.push(answer(call, await freshPackage()));
+  for (const [, call] of calls) fresh.push(answer(call, freshPackage()));
   // Each call after the one before it, in one order and then in the other,
   // in the instance that every test of this file has used.
   const forward = [...calls.keys()];

@@ -6,12 +6,15 @@
 // exports and returns (package-shape.mjs, which package.test.mjs holds the
 // module to).
 import * as quorvandelite from 'quorvandelite';
-import { CalculatorError, batch, payment, schedule } from 'quorvandelite';
+import { CalculatorError, batch, batchStream, payment, schedule } from 'quorvandelite';
 import type {
   BatchOptions,
   BatchResult,
+  BatchStream,
   LoanNumber,
   Schedule,
+  ScheduleColumns,
+  ScheduleNumbers,
   ScheduleRow,
   ScheduleTotals,
 } from 'quorvandelite';
@@ -38,6 +41,18 @@ const options: BatchOptions = {};
 const amount: LoanNumber = Math.random() < 0.5 ? 1000 : '1000';
 batch('', options);
 payment(amount, amount, amount);
+const numbers: ScheduleNumbers = schedule(1000, 12, 3, { numbers: true, payment: 400 });
+const balances: Float64Array = numbers.rows.balance;
+const monthNumbers: Int32Array = numbers.rows.month;
+const lastBalance: number = numbers.rows.balance[numbers.rows.balance.length - 1];
+const stillTexts: Schedule = schedule(1000, 12, 3, { numbers: false });
+const asked = Math.random() < 0.5;
+const either: Schedule | ScheduleNumbers = schedule(1000, 12, 3, { numbers: asked });
+const stream: BatchStream = batchStream({ schedule: true, format: 'jsonl', lineOffset: 0 });
+const writable: WritableStream<Uint8Array | string> = stream.writable;
+const readable: ReadableStream<Uint8Array> = stream.readable;
+const counted: Promise<number> = stream.failedLines;
+const piped: ReadableStream<Uint8Array> = new Blob(['1000,12,12\n']).stream().pipeThrough(batchStream());
 
 try {
   payment(1000, 0, 0);
@@ -98,6 +113,18 @@ const monthAsNumber: number = schedule(1000, 12, 3).rows[0].month;
 schedule(1000, 12, 3).totals.totalInterestPaid;
 // @ts-expect-error a field that a batch's result does not have
 batch('').failed;
+// @ts-expect-error the numbers form's rows are columns, not an array of rows
+schedule(1000, 12, 3, { numbers: true }).rows[0].balance;
+// @ts-expect-error a column holds numbers, not texts
+const balanceText: string = schedule(1000, 12, 3, { numbers: true }).rows.balance[0];
+// @ts-expect-error the texts form's rows are not columns
+schedule(1000, 12, 3).rows.balance;
+// @ts-expect-error numbers is a boolean
+schedule(1000, 12, 3, { numbers: 1 });
+// @ts-expect-error a wrong option name
+batchStream({ format: 'csv', schedules: true });
+// @ts-expect-error the count of failed lines comes at the end, as a promise
+const countNow: number = batchStream().failedLines;
 // @ts-expect-error a wrong option name in a variable's type
 const misnamed: BatchOptions = { format: 'csv', lines: 3 };
 
@@ -139,9 +166,13 @@ type ValueKind<T> = T extends string
           ? 'undefined'
           : T extends Uint8Array
             ? 'Uint8Array'
-            : T extends readonly unknown[]
-              ? 'array'
-              : 'object';
+            : T extends Int32Array
+              ? 'Int32Array'
+              : T extends Float64Array
+                ? 'Float64Array'
+                : T extends readonly unknown[]
+                  ? 'array'
+                  : 'object';
 // Each field's kinds, 'undefined' among them where the field may be missing.
 type FieldKinds<T> = {
   -readonly [K in keyof T]-?: ValueKind<T[K]> | ({} extends Pick<T, K> ? 'undefined' : never);
@@ -155,6 +186,8 @@ const exportsMatch: Same<DeclaredExports, Listed<typeof packageExports>> = true;
 const scheduleMatches: Same<FieldKinds<Schedule>, Listed<typeof resultFields.Schedule>> = true;
 const rowMatches: Same<FieldKinds<ScheduleRow>, Listed<typeof resultFields.ScheduleRow>> = true;
 const totalsMatch: Same<FieldKinds<ScheduleTotals>, Listed<typeof resultFields.ScheduleTotals>> = true;
+const numbersMatch: Same<FieldKinds<ScheduleNumbers>, Listed<typeof resultFields.ScheduleNumbers>> = true;
+const columnsMatch: Same<FieldKinds<ScheduleColumns>, Listed<typeof resultFields.ScheduleColumns>> = true;
 const batchMatches: Same<FieldKinds<BatchResult>, Listed<typeof resultFields.BatchResult>> = true;
 const errorMatches: Same<
   FieldKinds<Omit<CalculatorError, keyof Error>>,
