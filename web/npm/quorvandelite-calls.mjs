@@ -21,11 +21,10 @@ export class CalculatorError extends Error {
   }
 }
 
-// The engine started at once, for node, where a module of any size may be
-// compiled synchronously (a browser's main thread may not): the core's
-// loader is handed the instance as it asks for it, so that it is ready when
-// its factory returns, and a module that requires this one gets calls that
-// work from its first line.
+// The engine started at once, in node and from the inlined bytes in a
+// browser: the core's loader is handed the instance as it asks for it, so
+// that it is ready when its factory returns, and a module that imports or
+// requires this one gets calls that work from its first line.
 export function startCoreNow(createCore, wasmBytes) {
   let failure = null;
   const core = {
@@ -46,7 +45,8 @@ export function startCoreNow(createCore, wasmBytes) {
   return core;
 }
 
-// The engine in a browser: compiled asynchronously from the wasm's bytes.
+// The engine in a browser, compiled asynchronously from the wasm's bytes as
+// they come.
 export async function startCore(createCore, wasmBytes) {
   return createCore({ wasmBinary: wasmBytes });
 }

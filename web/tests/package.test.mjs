@@ -468,3 +468,161 @@ test('calls in a row answer as the same calls in a fresh instance', async () => 
   }
   assert.ok(fresh.filter((a) => a.error).length >= 5 && fresh.filter((a) => a.result).length >= 5);
 });
+
+// What a stream gives for `input` written in `pieces` (each a length, or
+// the whole): its bytes, and its count of failed lines.
+async function throughStream(input, options, pieceSize, asText = false) {
+  const stream = batchStream(options);
+  const writer = stream.writable.getWriter();
+  const reading = new Response(stream.readable).arrayBuffer();
+  const bytes = Buffer.from(input);
+  for (let at = 0; at < bytes.length; at += pieceSize) {
+    const piece = bytes.subarray(at, at + pieceSize);
+    await writer.write(asText ? piece.toString('latin1') : at % 2 ? piece.buffer.slice(piece.byteOffset, piece.byteOffset + piece.length) : piece);
+  }
+  await writer.close();
+  return { bytes: Buffer.from(await reading), failedLines: await stream.failedLines };
+}
+
+test('batchStream gives batch\'s bytes and count in all four forms, whatever pieces the input comes in', async () => {
+  const longLines = Buffer.from(`${'1000,12,12\n'.repeat(3000)}1,1,${'9'.repeat(9000)}\n${'40000,10.5,60\n'.repeat(2000)}0,0,0`);
+  for (const [name, input] of [['odd loans', oddLoans], ['odd file', oddFile], ['long lines', longLines], ['nothing', Buffer.alloc(0)]]) {
+    for (const format of ['csv', 'jsonl']) {
+      for (const withSchedule of [false, true]) {
+        for (const lineOffset of [0, 1000]) {
+          const options = { schedule: withSchedule, format, lineOffset };
+          const expected = batch(input, options);
+          const args = ['batch', '--format', format, ...(withSchedule ? ['--schedule'] : []), '--line-offset', String(lineOffset)];
+          assert.ok(Buffer.from(expected.bytes).equals(run(args, input).stdout), `${name}: ${args.join(' ')}`);
+          for (const pieceSize of [1, 7, 4099, 1 << 30]) {
+            if (pieceSize === 1 && input.length > 20000) continue;
+            const what = `${name}: ${args.join(' ')}, pieces of ${pieceSize}`;
+            const got = await throughStream(input, options, pieceSize);
+            assert.ok(got.bytes.equals(Buffer.from(expected.bytes)), what);
+            assert.equal(got.failedLines, expected.failedLines, what);
+          }
+        }
+      }
+    }
+  }
+  // Texts in, their UTF-8 bytes read.
+  const text = 'amount,rate,months\n1000,12,12\n# \u20ac note\n1000\u00e9,12,12\n';
+  const got = await throughStream(Buffer.from(text, 'latin1'), {}, 5, true);
+  assert.ok(got.bytes.equals(Buffer.from(batch(Buffer.from(text, 'latin1').toString('latin1')).bytes)));
+});
+
+test('batchStream in node\'s streams: a file read through Readable.toWeb, and pipeline', async () => {
+  const { mkdtempSync, rmSync, writeFileSync, createReadStream, createWriteStream } = await import('node:fs');
+  const { Readable } = await import('node:stream');
+  const { pipeline } = await import('node:stream/promises');
+  const { tmpdir } = await import('node:os');
+  const folder = mkdtempSync(`${tmpdir()}/quorvandelite-stream-`);
+  try {
+    const file = `${folder}/loans.csv`;
+    writeFileSync(file, oddFile);
+    const stream = batchStream({ format: 'jsonl', schedule: true });
+    const read = Buffer.from(await new Response(Readable.toWeb(createReadStream(file)).pipeThrough(stream)).arrayBuffer());
+    assert.ok(read.equals(run(['batch', '--format', 'jsonl', '--schedule'], oddFile).stdout));
+    assert.equal(await stream.failedLines, batch(oddFile).failedLines);
+
+    const piped = batchStream();
+    await pipeline(createReadStream(file), piped, createWriteStream(`${folder}/out.csv`));
+    assert.ok(readFileSync(`${folder}/out.csv`).equals(run(['batch'], oddFile).stdout));
+    assert.ok((await piped.failedLines) > 0);
+  } finally {
+    rmSync(folder, { recursive: true });
+  }
+});
+
+test('a stream that fails errors its output and its count, and the package goes on', async () => {
+  const stream = batchStream();
+  const writer = stream.writable.getWriter();
+  const reading = new Response(stream.readable).arrayBuffer();
+  await writer.write('1000,12,12\n');
+  await assert.rejects(writer.write(42), (error) => error instanceof TypeError && /^a piece of the input /.test(error.message));
+  await assert.rejects(reading, TypeError);
+  await assert.rejects(stream.failedLines, TypeError);
+  // Streams at once, each with its own run, between other calls.
+  const [a, b] = [batchStream({ format: 'jsonl' }), batchStream({ lineOffset: 10 })];
+  const [writeA, writeB] = [a.writable.getWriter(), b.writable.getWriter()];
+  const [readA, readB] = [new Response(a.readable).text(), new Response(b.readable).text()];
+  await writeA.write('1000,12,');
+  await writeB.write('0,0,0\n1000,');
+  assert.equal(payment(40000, 10.5, 60), '859.76');
+  await writeA.write('12\n');
+  await writeB.write('12,12\n');
+  await Promise.all([writeA.close(), writeB.close()]);
+  assert.equal(await readA, batch('1000,12,12\n', { format: 'jsonl' }).output);
+  assert.equal(await readB, batch('0,0,0\n1000,12,12\n', { lineOffset: 10 }).output);
+  assert.deepEqual([await a.failedLines, await b.failedLines], [0, 1]);
+});
+
+// A stream of generated loans, QV_STREAM_MB mebibytes of input (32 unless
+// told; `make web-stream-check` runs a gibibyte), read as fast as it comes:
+// its output is the native program's, byte for byte (compared by hash), and
+// neither the engine's memory nor the process's grows with the input.
+test('batchStream keeps memory flat over a large input', async () => {
+  const { createHash } = await import('node:crypto');
+  const { spawn } = await import('node:child_process');
+  const size = Number(process.env.QV_STREAM_MB ?? 32) * 2 ** 20;
+  // Pieces of some 64 KiB of loans of 1 to 12 months, made afresh for each reader.
+  const line = (i) => `${1000 + ((i * 7919) % 99000)},${(1 + ((i * 104729) % 2500)) / 100},${1 + (i % 12)}\n`;
+  let lines = '';
+  for (let i = 0; lines.length < 65000; i++) lines += line(i);
+  const piece = Buffer.from(lines);
+  const generated = () => {
+    let made = 0;
+    return new ReadableStream({
+      pull(controller) {
+        if (made >= size) return controller.close();
+        made += piece.length;
+        controller.enqueue(new Uint8Array(piece));
+      },
+    }, { highWaterMark: 0 });
+  };
+  // The process's memory once the first quarter of the input is through
+  // (the collector's heap has found its size by then), and its peak after.
+  const { core, instance } = engineWithFrozenMemory();
+  const engineMemory = core.HEAPU8.length;
+  const hash = createHash('sha256');
+  let settled = 0;
+  let peak = 0;
+  let output = 0;
+  let input = 0;
+  const counted = new TransformStream({
+    transform(bytes, controller) {
+      input += bytes.length;
+      controller.enqueue(bytes);
+    },
+  });
+  const stream = instance.batchStream({ schedule: true });
+  await generated().pipeThrough(counted).pipeThrough(stream).pipeTo(new WritableStream({
+    write(bytes) {
+      hash.update(bytes);
+      output += bytes.length;
+      const rss = process.memoryUsage().rss;
+      if (input < size / 4) settled = Math.max(settled, rss);
+      else peak = Math.max(peak, rss);
+    },
+  }));
+  const growth = (peak - settled) / 2 ** 20;
+  console.log(`batchStream: ${size / 2 ** 20} MiB in, ${(output / 2 ** 20).toFixed(0)} MiB out; the process's ` +
+    `memory ${(settled / 2 ** 20).toFixed(1)} MiB after a quarter of the input, ${(peak / 2 ** 20).toFixed(1)} MiB at ` +
+    `its peak after; the engine's ${engineMemory / 2 ** 20} MiB grew by ${core.HEAPU8.length - engineMemory} bytes`);
+  assert.equal(await stream.failedLines, 0);
+  const nativeHash = new Promise((resolve, reject) => {
+    const child = spawn(native, ['batch', '--schedule'], { stdio: ['pipe', 'pipe', 'ignore'] });
+    const hash = createHash('sha256');
+    child.stdout.on('data', (data) => hash.update(data));
+    child.on('error', reject);
+    child.on('close', () => resolve(hash.digest('hex')));
+    generated().pipeTo(new WritableStream({
+      write: (bytes) => new Promise((done) => (child.stdin.write(bytes) ? done() : child.stdin.once('drain', done))),
+      close: () => child.stdin.end(),
+    }));
+  });
+
+  assert.equal(hash.digest('hex'), await nativeHash);
+  assert.equal(core.HEAPU8.length, engineMemory);
+  assert.ok(growth < 16, `the process grew by ${growth} MiB`);
+});

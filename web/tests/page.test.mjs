@@ -837,20 +837,34 @@ test('the npm package works in the browser too', async () => {
   const page = await browser.newPage();
   await page.goto(`${npmOrigin}/package.json`);
   const answers = await page.evaluate(async (url) => {
-    const { payment, schedule, batch, CalculatorError } = await import(url);
+    const { payment, schedule, batch, batchStream, CalculatorError } = await import(url);
     let stop = null;
     try {
       payment(1000, 0, 12);
     } catch (error) {
       stop = [error instanceof CalculatorError, error.errorNumber, error.location];
     }
-    return { payment: payment(40000, 10.5, 60), last: schedule('1000', '12', '3').rows.at(-1), failed: batch('1,1,1\n0,0,0\n').failedLines, stop };
+    // A file the user picked, streamed through the batch.
+    const file = new File(['amount,rate,months\n1,1,1\n0,0,0\n'.repeat(2000)], 'loans.csv');
+    const stream = batchStream({ schedule: true });
+    const streamed = await new Response(file.stream().pipeThrough(stream)).text();
+    return {
+      payment: payment(40000, 10.5, 60),
+      last: schedule('1000', '12', '3').rows.at(-1),
+      failed: batch('1,1,1\n0,0,0\n').failedLines,
+      stop,
+      streamedAsBatch: streamed === batch(await file.text(), { schedule: true }).output,
+      streamedFailedLines: await stream.failedLines,
+    };
   }, `${npmOrigin}/quorvandelite.mjs`);
   assert.deepEqual(answers, {
     payment: '859.76',
     last: { month: '3', balance: '0.00', interest: '3.37', interestToDate: '20.07' },
     failed: 1,
     stop: [true, 11, 1628],
+    streamedAsBatch: true,
+    // Each 0,0,0 fails, and each header after the first is a line that fails.
+    streamedFailedLines: 3999,
   });
   await page.close();
 });

@@ -72,7 +72,7 @@ try {
     const stop: string | null = error.stop;
     const message: string = error.message;
     const refused: boolean = error.refusal === 'amountBelowOne' || error.refusal === 'amountTooLarge';
-    const rowsBeforeStop: ScheduleRow[] | undefined = error.rows;
+    const rowsBeforeStop: ScheduleRow[] | ScheduleColumns | undefined = error.rows;
     const paymentBeforeStop: string | undefined = error.payment;
     const asError: Error = error;
   }
