@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
-# The ways of sharing `batch` among the cores of one machine, against a
-# single run, for the batch bench's loans, the output written to a file:
-# `batch` (the totals) and `batch --schedule` (1.37 GB for 100,000 loans).
+# The program's own sharding recipes (those its `batch --help`, README and
+# manual show, taken from the help word for word), against a single run,
+# for the batch bench's loans, the output written to a file: `batch` (the
+# totals) and `batch --schedule` (1.37 GB for 100,000 loans).
 # Each way runs on 1, 4 and 8 cores (taskset: the last cores of the machine;
-# parallel, xargs and cat share them with the shards), and its speed-up is
-# the time of a single run just before it over its own; the minimum and the
-# median over the repetitions are printed.
+# --number-lines, split and parallel share them with the shards, and
+# `nproc` and parallel count only them), and its speed-up is the time of a
+# single run just before it over its own; the minimum and the median over
+# the repetitions are printed.
 # Every way's output is compared with the single run's, byte for byte,
 # before the repetitions; a difference fails the script.
-#   pipe:     parallel --pipe -N 10000 --keep-order ... < loans.csv > out
-#             (parallel reads the lines and copies every record through itself)
-#   parallel: split -l into a piece per core, parallel runs a shard on each,
-#             writing its own file, then cat joins them in order
-#   xargs:    the same pieces, xargs -P runs the shards, cat joins them
-#   pieces:   the same, the pieces' files left as the output (no cat)
+#   pieces:  "one machine: a piece per core": --number-lines into a file,
+#            split -n l/$(nproc), parallel runs a shard on each piece,
+#            writing its own file, then cat joins them in order
+#   files:   the same without its last line: the pieces' files, piece.????.out,
+#            are the output (cat joins them when one file is needed)
+#   pipe:    "one machine, from a pipe": --number-lines into
+#            parallel --pipe --keep-order (parallel copies every line and
+#            every record through itself)
 # Usage: bench/batch-sharding.sh
 #   BUILD   build directory (default build-bench); SKIP_BUILD=1 uses it as it is
 #   LOANS   the loans (default 100000)
@@ -57,23 +61,41 @@ timed() {
   elapsed="$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.6f", b - a }')"
 }
 
-# The ways, as a shell command for `options` on `cores` cores; the output
-# goes to $work/out, or stays in the pieces' files.
-ways=(pipe parallel xargs pieces)
+# A recipe of the help, by its title, word for word.
+recipe_of_help() {
+  "$program" batch --help | awk -v title="  # $1" '
+    $0 == title { taking = 1; next }
+    taking && /^  # / { exit }
+    taking { sub(/^  /, ""); print }'
+}
+declare -A recipes=(
+  [pieces]="$(recipe_of_help "one machine: a piece per core")"
+  [pipe]="$(recipe_of_help "one machine, from a pipe")"
+)
+# The same pieces, their files left as the output (no cat).
+recipes[files]="$(sed '$d' <<<"${recipes[pieces]}")"
+
+# The ways, as a shell command for `options` (given to the --numbered
+# runs), run in $work/run with the program first on the PATH, reading
+# loans.csv and writing totals.csv there (files: piece.????.out).
+ways=(pieces files pipe)
 recipe() {
-  local way="$1" options="$2" cores="$3"
-  local batch="'$program' batch $options"
-  local size=$(((lines + cores - 1) / cores))
-  local split="rm -rf '$work/pieces' && mkdir '$work/pieces' && cd '$work/pieces' && split -l $size -d -a 4 '$file' piece."
-  # The shards' exit status is not looked at: the bench's loans all succeed.
-  local xargs="ls piece.???? | xargs -P $cores -I{} sh -c \"$batch --line-offset \\\$(expr \\\${1#piece.} \\* $size) \\\$1 > \\\$1.out\" sh {}"
-  case "$way" in
-    single) echo "$batch '$file' > '$work/out'" ;;
-    pipe) echo "parallel --will-cite --pipe -N 10000 --keep-order -j $cores \"$batch --line-offset \\\$(( ({#}-1)*10000 ))\" < '$file' > '$work/out'" ;;
-    parallel) echo "$split && parallel --will-cite -j $cores \"$batch --line-offset \\\$(( ({#}-1)*$size )) {} > {}.out\" ::: piece.???? && cat piece.????.out > '$work/out'" ;;
-    xargs) echo "$split && $xargs && cat piece.????.out > '$work/out'" ;;
-    pieces) echo "$split && $xargs" ;;
-  esac
+  local way="$1" options="$2"
+  local command
+  if [ "$way" = single ]; then
+    command="quorvandelite batch $options loans.csv > totals.csv"
+  else
+    command="${recipes[$way]//batch --numbered/batch --numbered $options}"
+  fi
+  echo "cd '$work/run' && PATH='$(dirname "$program")':\"\$PATH\" && { $command
+}"
+}
+
+# A fresh folder for a run, made before its time is taken.
+prepare() {
+  rm -rf "$work/run"
+  mkdir "$work/run"
+  ln -s "$file" "$work/run/loans.csv"
 }
 
 smallest() { printf '%s\n' "$@" | sort -g | head -n 1; }
@@ -87,21 +109,23 @@ echo "(speed-up over a single run just before, min / median; the single run's ti
 for form in "${forms[@]}"; do
   options="$([ "$form" = schedule ] && echo --schedule || true)"
   # The single run's output, to compare every way's with.
-  timed 1 "$(recipe single "$options" 1)"
-  mv "$work/out" "$work/single.out"
+  prepare
+  timed 1 "$(recipe single "$options")"
+  mv "$work/run/totals.csv" "$work/single.out"
   for cores in "${core_counts[@]}"; do
     for way in "${ways[@]}"; do
-      timed "$cores" "$(recipe "$way" "$options" "$cores")"
-      if [ "$way" = pieces ]; then
-        cat "$work/pieces/"piece.????.out >"$work/out"
+      prepare
+      timed "$cores" "$(recipe "$way" "$options")"
+      if [ "$way" = files ]; then
+        cat "$work/run/"piece.????.out >"$work/run/totals.csv"
       fi
-      cmp -s "$work/out" "$work/single.out" || {
+      cmp -s "$work/run/totals.csv" "$work/single.out" || {
         echo "batch-sharding: $way on $cores cores wrote other bytes than a single run" >&2
         exit 1
       }
     done
   done
-  rm -f "$work/single.out" "$work/out"
+  rm -rf "$work/single.out" "$work/run"
 
   declare -A speedups=()
   singles=()
@@ -110,16 +134,16 @@ for form in "${forms[@]}"; do
       for way in "${ways[@]}"; do
         # A single run just before each way: the load of a shared machine
         # changes within seconds.
-        rm -rf "$work/out" "$work/pieces"
-        timed 1 "$(recipe single "$options" 1)"
+        prepare
+        timed 1 "$(recipe single "$options")"
         single="$elapsed"
         singles+=("$single")
-        rm -rf "$work/out"
-        timed "$cores" "$(recipe "$way" "$options" "$cores")"
+        prepare
+        timed "$cores" "$(recipe "$way" "$options")"
         speedups[$way,$cores]+="$(awk -v a="$single" -v b="$elapsed" 'BEGIN { printf "%.3f", a / b }') "
       done
     done
-    rm -rf "$work/out" "$work/pieces"
+    rm -rf "$work/run"
   done
   printf '  batch %s (single run %s s)\n' "${options:-(totals)}" "$(median "${singles[@]}")"
   printf '    %-14s' way

@@ -46,6 +46,14 @@ std::string inputName(const BatchOptions& options) {
 
 BatchLine only(BatchLineKind kind) { return {kind, 0, {}}; }
 
+// The last line of numbered lines that stop short: the piece that holds it
+// fails, so that the recipes fail even where a pipe hides the status of
+// --number-lines.
+void writeNumberedStop(OutputBuffer& out) {
+  out.append(NumberedStopLine);
+  out.append('\n');
+}
+
 std::unique_ptr<BatchRecords> recordsFor(const BatchOptions& options) {
   return options.format == BatchFormat::Jsonl ? makeJsonlBatchRecords(options.schedule)
                                               : makeCsvBatchRecords(options.schedule);
@@ -82,6 +90,7 @@ BatchProgress BatchRun::readLines(LineSource& lines, OutputBuffer& out, std::uin
     const BatchLine line = input_.next(lines);
     if (line.kind == BatchLineKind::NeedMore) return BatchProgress::NeedMore;
     if (line.kind == BatchLineKind::ReadError || line.kind == BatchLineKind::Refused) {
+      if (numberLines_) writeNumberedStop(out);
       out.flush();
       return line.kind == BatchLineKind::ReadError ? BatchProgress::ReadError
                                                    : BatchProgress::Refused;
@@ -119,8 +128,15 @@ BatchProgress BatchRun::readLines(LineSource& lines, OutputBuffer& out, std::uin
 
 BatchOutcome runBatch(const BatchOptions& options, const CommandStreams& streams) {
   const InputFile input(options, streams);
-  if (input.fd() < 0)
-    return {reportSystemError(streams, "cannot open " + inputName(options), errno), 0, false};
+  if (input.fd() < 0) {
+    const int error = errno;
+    if (options.lines == BatchLines::NumberLines) {
+      OutputBuffer out(streams.output);
+      writeNumberedStop(out);
+      out.flush();
+    }
+    return {reportSystemError(streams, "cannot open " + inputName(options), error), 0, false};
+  }
 
   BatchRun run(options);
   LineSource lines(input.fd(), LineSource::DefaultBufferSize, run.maxLineLength());

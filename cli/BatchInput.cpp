@@ -93,6 +93,9 @@ BatchLine BatchInput::nextNumbered(LineSource& lines) {
                     "the numbers rising)");
     };
     if (status == LineStatus::TooLong) return notNumbered();
+    if (line == NumberedStopLine)
+      return refuse("line " + std::to_string(lines.lineNumber()) +
+                    " says that --number-lines did not read its input to the end");
     if (lines.lineNumber() == 1 && line == NumberedHeaderLine) {
       headerDue_ = true;
       return only(BatchLineKind::Header);

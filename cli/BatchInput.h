@@ -18,6 +18,10 @@ namespace qv {
 // the piece that holds it writes the header, even for an empty input. A
 // plain run skips it as a comment.
 constexpr std::string_view NumberedHeaderLine = "# numbered by quorvandelite batch --number-lines";
+// The numbered form's last line when the input could not be read to its
+// end (or a line of it numbered): the piece that holds it stops.
+constexpr std::string_view NumberedStopLine =
+    "# quorvandelite batch --number-lines stopped here: its input was not read to the end";
 // A numbered line: the number, a tab and the line as the file holds it
 // (without its line end); a line too long to read is its number alone.
 constexpr char NumberedLineSeparator = '\t';

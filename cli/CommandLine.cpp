@@ -92,6 +92,36 @@ CLI::App* addScheduleCommand(CLI::App& program, Request& request) {
   return schedule;
 }
 
+// The ways to share a batch out that the help, README and the manual show,
+// each run word for word by the tests on odd inputs.
+constexpr std::string_view ShardingRecipes =
+    "# one machine: a piece per core\n"
+    "quorvandelite batch --number-lines loans.csv > numbered.txt\n"
+    "split -n l/$(nproc) -d -a 4 numbered.txt piece.\n"
+    "parallel 'quorvandelite batch --numbered {} > {}.out' ::: piece.????\n"
+    "cat piece.????.out > totals.csv\n"
+    "# one machine, from a pipe\n"
+    "quorvandelite batch --number-lines loans.csv |\n"
+    "  parallel --pipe --keep-order quorvandelite batch --numbered > totals.csv\n"
+    "# many machines, each with quorvandelite installed\n"
+    "quorvandelite batch --number-lines loans.csv |\n"
+    "  parallel --pipe --keep-order --sshlogin 8/host1,8/host2 \\\n"
+    "    quorvandelite batch --numbered > totals.csv\n"
+    "# a cluster's streaming runner: the job's input, each task's command\n"
+    "quorvandelite batch --number-lines loans.csv > numbered.txt\n"
+    "quorvandelite batch --numbered\n";
+
+// `text`'s lines, each two blanks in.
+std::string indented(std::string_view text) {
+  std::string lines;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = text.find('\n', start) + 1;
+    (lines += "  ") += text.substr(start, end - start);
+    start = end;
+  }
+  return lines;
+}
+
 CLI::App* addBatchCommand(CLI::App& program, Request& request) {
   CLI::App* batch =
       addCommand(program, "batch", "Work out many loans, one a line: amount,rate,months[,payment].");
@@ -104,9 +134,9 @@ CLI::App* addBatchCommand(CLI::App& program, Request& request) {
                   formatList(BatchFormatNames) + "; csv when none is given");
   batch
       ->add_option("--line-offset", request.lineOffset,
-                   "the input starts after line N of a larger file\n"
-                   "(a shard): lines count from N+1, and no header\n"
-                   "is read or written")
+                   "the input starts after line N of a larger file,\n"
+                   "cut after its header: lines count from N+1, and\n"
+                   "no header is read or written")
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
       ->type_name("N");
   batch->add_flag("--number-lines", request.numberLines,
@@ -119,11 +149,15 @@ CLI::App* addBatchCommand(CLI::App& program, Request& request) {
       "Input: one loan a line, amount,rate,months[,payment], as a spreadsheet or a\n"
       "CSV library writes it (quoted fields, an empty payment for none). A first line\n"
       "of those words (a header), blank lines and lines starting with # are skipped.\n"
+      "A field holds at most 255 characters, blanks included, and a line 4096. The\n"
+      "rate is in percent: a cell shown as 10.5% exports as 0.105, which is 0.105%.\n"
       "Examples:\n"
       "  quorvandelite batch loans.csv > totals.csv\n"
       "  quorvandelite batch --schedule --format jsonl < loans.csv\n"
-      "  parallel --pipe -N 10000 --keep-order \\\n"
-      "    quorvandelite batch --line-offset '$(( ({#}-1)*10000 ))' < loans.csv\n");
+      "Sharding: each recipe writes a single run's bytes, whatever the input, and one\n"
+      "of its commands ends with a status other than 0 when a line failed; for the\n"
+      "schedule or JSON Lines give --schedule or --format jsonl to the --numbered runs.\n" +
+      indented(ShardingRecipes));
   return batch;
 }
 

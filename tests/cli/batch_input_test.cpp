@@ -107,22 +107,47 @@ TEST(BatchNumberedLines, LinesThatCannotBeRightStopTheBatch) {
 }
 
 TEST(BatchNumberedLines, NoLineIsNumberedPastTheLargestADoubleHolds) {
+  const std::string refusal =
+      "quorvandelite: the standard input: line 2 would be numbered 9007199254740992, past the "
+      "largest line number (9007199254740991)\n";
   for (const std::vector<std::string>& form :
        {std::vector<std::string>{}, {"--format", "jsonl"}, {"--number-lines"}}) {
     SCOPED_TRACE(::testing::PrintToString(form));
     const CommandResult run = runCommand(with({"batch", "--line-offset", "9007199254740990"}, form),
                                          "1000,12,12\n\n1000,12,12\n");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(linesOf(run.output).size(), 1u) << run.output;
-    EXPECT_NE(run.output.find("9007199254740991"), std::string::npos) << run.output;
-    EXPECT_EQ(run.error,
-              "quorvandelite: the standard input: line 2 would be numbered 9007199254740992, past "
-              "the largest line number (9007199254740991)\n");
+    const auto lines = linesOf(run.output);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0].find("9007199254740991"), std::string::npos) << run.output;
+    // Numbered lines end with a line that fails the piece holding it.
+    EXPECT_EQ(lines.size(), !form.empty() && form[0] == "--number-lines" ? 2u : 1u) << run.output;
+    EXPECT_EQ(run.error, refusal);
   }
   // An empty piece at the largest offset is a piece like any other.
   const CommandResult empty = runCommand({"batch", "--line-offset", "9007199254740991"}, "");
   EXPECT_EQ(empty.status, 0) << empty.error;
   EXPECT_EQ(empty.output, "");
+}
+
+// Numbered lines of an input that could not be read to the end fail the
+// piece that holds their end, and so the recipe, even where a pipe hides
+// the status of --number-lines.
+TEST(BatchNumberedLines, AnInputNotReadToTheEndFailsThePieceWithItsEnd) {
+  const CommandResult missing = runCommand({"batch", "--number-lines", "/nonexistent/loans.csv"});
+  EXPECT_EQ(missing.status, 1);
+  const CommandResult stopped = runCommand(
+      {"batch", "--number-lines", "--line-offset", "9007199254740990"}, "1,1,1\n2,2,2\n");
+  EXPECT_EQ(stopped.status, 1);
+  for (const CommandResult& numbered : {missing, stopped}) {
+    const std::size_t last = numbered.output.rfind('\n', numbered.output.size() - 2);
+    const std::string lastLine = numbered.output.substr(last == std::string::npos ? 0 : last + 1);
+    const CommandResult piece = runCommand({"batch", "--numbered"}, "7\t1000,12,12\n" + lastLine);
+    EXPECT_EQ(piece.status, 1) << lastLine;
+    EXPECT_EQ(linesOf(piece.output).size(), 1u) << piece.output;  // line 7's record
+    EXPECT_EQ(piece.error,
+              "quorvandelite: the standard input: line 2 says that --number-lines did not read its "
+              "input to the end\n");
+  }
 }
 
 TEST(BatchNumberedLines, OptionsThatCannotGoTogetherAreAUsageError) {
