@@ -97,7 +97,7 @@ CLI::App* addScheduleCommand(CLI::App& program, Request& request) {
 constexpr std::string_view ShardingRecipes =
     "# one machine: a piece per core\n"
     "quorvandelite batch --number-lines loans.csv > numbered.txt\n"
-    "split -n l/$(nproc) -d -a 4 numbered.txt piece.\n"
+    "rm -f piece.* && split -n l/$(nproc) -d -a 4 numbered.txt piece.\n"
     "parallel 'quorvandelite batch --numbered {} > {}.out' ::: piece.????\n"
     "cat piece.????.out > totals.csv\n"
     "# one machine, from a pipe\n"

@@ -332,6 +332,9 @@ FeedAnswer qv_batch_feed(BatchSession* session, std::size_t count, int ended, do
       case qv::BatchProgress::NeedMore: return FeedAnswer::NeedMore;
       case qv::BatchProgress::Paused: return FeedAnswer::Paused;
       case qv::BatchProgress::Ended: return FeedAnswer::Ended;
+      case qv::BatchProgress::Refused:
+        session->problem = session->run.refusal();
+        return FeedAnswer::Failed;
       case qv::BatchProgress::ReadError: break;
     }
     session->problem = "the input could not be read";
