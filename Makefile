@@ -19,7 +19,7 @@ PREFIX ?= /usr/local
 # directory they enter and leave: a wall of lines that tells nothing here.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: run build install install-check test test-soft test-sanitize test-arm64 web web-test web-bench fuzz bench screenshots \
+.PHONY: run build install install-check test test-soft test-month-step test-sanitize test-arm64 web web-test web-bench fuzz bench screenshots \
         package-check package-check-arm64 format format-check clean
 
 run: build
@@ -73,6 +73,21 @@ test-soft:
 	@cmake --build $(SOFT_BUILD) -j $(JOBS)
 	@cd $(SOFT_BUILD) && ctest --output-on-failure -j $(JOBS)
 	@tests/extended/same-batch-output.sh $(BUILD) $(SOFT_BUILD)
+
+# The month step's shortcuts held to the general rule over tens of millions
+# of drawn months (ctest draws 400,000), with both extended types.
+MONTH_CASES ?= 25000000
+test-month-step:
+	@tools/ensure-packages.sh test
+	@cmake -S . -B $(BUILD) -DQUORVANDELITE_TESTS=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target quorvandelite_calculator_tests
+	@cmake -S . -B $(SOFT_BUILD) -DQUORVANDELITE_TESTS=ON -DQUORVANDELITE_SOFT_EXTENDED=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(SOFT_BUILD) -j $(JOBS) --target quorvandelite_calculator_tests
+	@for build in $(BUILD) $(SOFT_BUILD); do \
+	  echo "$$build: $(MONTH_CASES) months a test"; \
+	  QUORVANDELITE_MONTH_CASES=$(MONTH_CASES) $$build/tests/quorvandelite_calculator_tests \
+	    --gtest_filter='MonthStepShortcuts.*' --gtest_brief=1 || exit 1; \
+	done
 
 # The unit and scenario tests again under AddressSanitizer and UBSan.
 test-sanitize:

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# The batch command against the loanjs package and against the yardstick
+# The batch command against the loanjs package, against the yardstick
 # (bench/batch-yardstick.cpp: the least work that writes the same records)
+# and, for the totals, against a vectorised numpy program
+# (bench/numpy-batch.py) and our own build with the software extended type,
 # on the same loans: `batch --schedule` CSV rows per second and `batch` (the
 # totals, every month still computed) loans per second. Each repetition runs
-# ours, loanjs and the yardstick one after the other, each pinned to one
-# core with its output to /dev/null, so that the three meet the same load
-# of a shared machine; the ratios are taken within a repetition, and their
-# minimum and median are reported, with the target on the median. Then the
+# them one after the other, each pinned to one core with its output to
+# /dev/null, so that all meet the same load of a shared machine; the ratios
+# are taken within a repetition, and their minimum and median are reported,
+# with the target on the median. Then the
 # instructions a row and a month (bench/batch-instructions.sh), then the
 # time and the peak resident size of both commands for 10,000, 100,000 and
 # 1,000,000 loans. A missed target prints MISS and does not fail the
@@ -18,10 +20,14 @@
 #   LOANS  the loans of the comparison (default 100000)
 #   REPEAT repetitions of the comparison (default 5)
 #   INSTRUCTIONS=off  no callgrind figures
+#   SOFT_BUILD  the software type's build directory (default build-bench-soft)
+#   PYTHON  the Python with numpy (default Debian's /usr/bin/python3)
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BUILD:-$root/build-bench}"
+soft_build="${SOFT_BUILD:-$root/build-bench-soft}"
+python="${PYTHON:-/usr/bin/python3}"
 core="${CORE:-$(($(nproc) - 1))}"
 compared="${LOANS:-100000}"
 repeat="${REPEAT:-5}"
@@ -32,8 +38,13 @@ sizes=(10000 100000 1000000)
 if [ "${SKIP_BUILD:-0}" != 1 ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUORVANDELITE_TESTS=OFF >/dev/null
   cmake --build "$build" -j "$(nproc)" --target quorvandelite >/dev/null
+  cmake -S "$root" -B "$soft_build" -DCMAKE_BUILD_TYPE=Release -DQUORVANDELITE_TESTS=OFF \
+    -DQUORVANDELITE_SOFT_EXTENDED=ON >/dev/null
+  cmake --build "$soft_build" -j "$(nproc)" --target quorvandelite >/dev/null
 fi
 program="$build/app/quorvandelite"
+soft_program="$soft_build/app/quorvandelite"
+"$python" -c 'import numpy' 2>/dev/null || { echo "batch-bench: needs numpy for $python (Debian: python3-numpy)" >&2; exit 1; }
 for tool in node npm taskset g++ /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "batch-bench: needs $tool (Debian: apt-get install npm)" >&2; exit 1; }
 done
@@ -100,11 +111,18 @@ fi
 rows="$(("$("$program" batch --schedule "$file" | wc -l) - 1"))"
 their_rows="$(node "$root/bench/loanjs-batch.js" "$loanjs" "$file" schedule 2>&1 >/dev/null)"
 
-echo "Batch against loanjs 1.1.2 (node $(node --version)) and the yardstick, $compared loans of 360 months,"
-echo "core $core, $repeat repetitions (ours, loanjs, the yardstick in each); output identical to the yardstick's"
+if ! cmp -s <("$program" batch "$file") <("$soft_program" batch "$file"); then
+  echo "batch-bench: the software type's totals differ from the x87's on $file" >&2
+  exit 1
+fi
+
+echo "Batch against loanjs 1.1.2 (node $(node --version)), the yardstick and numpy $("$python" -c 'import numpy; print(numpy.__version__)'),"
+echo "$compared loans of 360 months, core $core, $repeat repetitions (each program once in each);"
+echo "output identical to the yardstick's, and to the software type's"
 
 schedule_ours=() schedule_theirs=() schedule_yard=() schedule_vs_theirs=() schedule_vs_yard=()
 totals_ours=() totals_theirs=() totals_yard=() totals_vs_theirs=() totals_vs_yard=()
+totals_numpy=() totals_soft=() totals_vs_numpy=() totals_soft_vs_hard=()
 for _ in $(seq "$repeat"); do
   measure "$program" batch --schedule "$file"
   ours="$(rate "$rows" "$elapsed")"
@@ -121,8 +139,14 @@ for _ in $(seq "$repeat"); do
   theirs="$(rate "$compared" "$elapsed")"
   measure "$yardstick" --totals "$file"
   yard="$(rate "$compared" "$elapsed")"
+  measure "$python" "$root/bench/numpy-batch.py" "$file"
+  numpy="$(rate "$compared" "$elapsed")"
+  measure "$soft_program" batch "$file"
+  soft="$(rate "$compared" "$elapsed")"
   totals_ours+=("$ours") totals_theirs+=("$theirs") totals_yard+=("$yard")
   totals_vs_theirs+=("$(ratio "$ours" "$theirs")") totals_vs_yard+=("$(ratio "$ours" "$yard")")
+  totals_numpy+=("$numpy") totals_soft+=("$soft")
+  totals_vs_numpy+=("$(ratio "$ours" "$numpy")") totals_soft_vs_hard+=("$(ratio "$soft" "$ours")")
 done
 
 # "min / median" of ratios, and the verdict on the median.
@@ -141,11 +165,15 @@ printf '  batch --schedule, CSV rows/s (fastest run): ours %s, loanjs %s (%s row
   "$(millions "$(largest "${schedule_ours[@]}")")" "$(millions "$(largest "${schedule_theirs[@]}")")" \
   "$their_rows" "$(millions "$(largest "${schedule_yard[@]}")")" "$rows"
 printf '    ours / loanjs, min / median: %s\n' "$(ratios 25 "${schedule_vs_theirs[@]}")"
-printf '    ours / yardstick, min / median: %s\n' "$(ratios 0.5 "${schedule_vs_yard[@]}")"
-printf '  batch (totals), loans/s (fastest run): ours %s, loanjs %s, yardstick %s\n' \
-  "$(largest "${totals_ours[@]}")" "$(largest "${totals_theirs[@]}")" "$(largest "${totals_yard[@]}")"
+printf '    ours / yardstick, min / median: %s\n' "$(ratios 0.8 "${schedule_vs_yard[@]}")"
+printf '  batch (totals), loans/s (fastest run): ours %s, loanjs %s, yardstick %s, numpy %s, ours with the software type %s\n' \
+  "$(largest "${totals_ours[@]}")" "$(largest "${totals_theirs[@]}")" "$(largest "${totals_yard[@]}")" \
+  "$(largest "${totals_numpy[@]}")" "$(largest "${totals_soft[@]}")"
 printf '    ours / loanjs, min / median: %s\n' "$(ratios 10 "${totals_vs_theirs[@]}")"
-printf '    ours / yardstick, min / median: %s\n' "$(ratios - "${totals_vs_yard[@]}")"
+printf '    ours / yardstick, min / median: %s\n' "$(ratios 1.0 "${totals_vs_yard[@]}")"
+printf '    ours / numpy, min / median: %s\n' "$(ratios 2 "${totals_vs_numpy[@]}")"
+# The software type may take at most 1.3 times the x87's time.
+printf '    software type / x87, min / median: %s\n' "$(ratios 0.77 "${totals_soft_vs_hard[@]}")"
 
 if [ "${INSTRUCTIONS:-on}" != off ]; then
   echo

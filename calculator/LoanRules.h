@@ -12,6 +12,7 @@
 // (base/ErrorStopText.h).
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -136,6 +137,21 @@ struct MonthsRun {
 };
 MonthsRun runMonthsAhead(CalculatorState& state, ArithmeticFaults& faults,
                          std::span<MonthInCents> rows = {});
+
+// Several loans' runMonthsAhead with no rows (for the totals alone), their
+// months interleaved: a month waits for the one before it, and the other
+// loans' months fill the wait. Each loan's values are what runMonthsAhead
+// leaves; a fault raised by storing its last shown values is kept in
+// `error` rather than thrown.
+struct LoanRunAhead {
+  CalculatorState* state = nullptr;
+  ArithmeticFaults* faults = nullptr;
+  MonthsRun run{MonthsRun::Done, 0};
+  std::optional<RuntimeError> error;
+};
+// How many loans go side by side; a longer span is taken in groups.
+inline constexpr std::size_t MonthsAheadTogether = 4;
+void runMonthsAheadTogether(std::span<LoanRunAhead> loans);
 
 // A paid balance ends the schedule after its row: true, and the month
 // counter is set to the last month.

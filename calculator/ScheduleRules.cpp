@@ -1,8 +1,13 @@
 // The rules of the schedule and the totals (LoanRules.h).
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <span>
+#include <utility>
 
 #include "calculator/LoanRules.h"
 #include "calculator/Locations.h"
@@ -53,6 +58,10 @@ static_assert(FLT_EVAL_METHOD == 0, "the shift rounds only if sums of doubles st
 // comes near the end of the 64-bit range.
 constexpr double ExtendedStepLimit = 0x1p500;
 
+// Below this a month's product in 64-bit floats stands for the extended one
+// unless it lies next to a half (wholeCentsInterest).
+constexpr double DoubleProductLimit = 0x1p50;
+
 bool isSmallWhole(double x) {
   if (!(std::fabs(x) < WholeCentsLimit)) return false;  // also a not-a-number
   return (x + RoundingShift) - RoundingShift == x;
@@ -96,17 +105,39 @@ struct MonthValues {
 };
 
 // The month's interest in whole cents, halves up, of a balance in the
-// domain; false when the product leaves it. The largest whole number not
-// above 0.5 + the product's 64-bit value d is d rounded to the nearest whole
-// number with halves up (0.5 + d is exact in the extended format for
-// 0 <= d < 2^51). Only the product of balance and rate is taken in extended
-// precision, as the rule takes it.
-bool wholeCentsInterest(double balance, double monthlyRate, double& interest) {
+// domain; false when the product leaves it. The rule takes the product P of
+// balance and rate in extended precision, stored to a 64-bit float, and
+// keeps the largest whole number not above 0.5 + P (0.5 + P is exact in the
+// extended format for 0 <= P < 2^51): P rounded to the nearest whole
+// number, halves up.
+//
+// The product is first taken in 64-bit floats alone, off the extended
+// format: d = balance * rate, the exact product rounded once. P is the same
+// product rounded twice, to 64 bits and then to 53; that can land on a
+// neighbour of d, never further (rounding is monotone, and d and the points
+// halfway to its neighbours are 64-bit values: the product lies between two
+// of them, and so does its 64-bit rounding), so |P - d| <= ulp(d) <=
+// d * 2^-52 for a normal d (and for d below 1/4 both are below 1/2 and give
+// 0). The rounding to whole cents changes only at the halves k + 1/2; so
+// when d is more than d * 2^-52 away from the nearest half, P rounds as d
+// does, and d is not a half, so to its nearest whole number. The distance
+// |d - nearest| - 1/2 is exact for d below 2^50 (both terms are multiples
+// of ulp(d) below 1, Sterbenz for |d - nearest| >= 1/4, and above the bound
+// anyway otherwise). Only a product that close to a half (about one month
+// in 2^40 at a loan's sizes) takes the extended product.
+[[gnu::always_inline]] inline bool wholeCentsInterest(double balance, double monthlyRate,
+                                                      double& interest) {
+  const double quick = balance * monthlyRate;
+  const double quickNearest = (quick + RoundingShift) - RoundingShift;
+  if (quick >= 0 && quick < DoubleProductLimit &&
+      InterestRoundingAddend - std::fabs(quick - quickNearest) > quick * 0x1p-52) [[likely]] {
+    interest = quickNearest;
+    return true;
+  }
   const double product = Extended::productToDouble(balance, monthlyRate);
   if (!(product >= 0 && product < WholeCentsLimit)) return false;
   // The product to the nearest whole number, a half to the even one; a half
-  // rounded down goes up instead. No branch: whether the fraction reaches a
-  // half is a coin toss that a predictor loses half the time.
+  // rounded down goes up instead.
   const double nearest = (product + RoundingShift) - RoundingShift;
   interest = nearest + static_cast<double>(product - nearest == InterestRoundingAddend);
   return true;
@@ -152,6 +183,162 @@ void stepInExtended(MonthValues& v, double monthlyRate, bool lastMonth) {
 }
 
 bool rateInExtendedDomain(double monthlyRate) { return std::fabs(monthlyRate) < 0x1p400; }
+
+// A loan whose payment is off whole cents (about one computed payment in
+// nine is 100 times a unit in the last place off a whole number of cents,
+// 64352 at 9.03 percent for 360 months) has, from its first month, every
+// value a multiple of a power of two q <= 1 that divides the payment
+// (q = ulp(payment) or 1, whichever is less): the balance starts whole and
+// the interests are whole; a sum of multiples of q is one, and its rounding
+// to 64 or 53 bits is one too (to a coarser grid of powers of two, or,
+// below 2^53 q, no rounding at all). Below 2^64 q every such value is a
+// 64-bit value, so each sum and difference of the rule in extended
+// precision is exact and only its store to a 64-bit float rounds:
+//   total paid  = round(payment + total paid)   = payment + totalPaid in doubles
+//   balance     = round(balance - payment + interest)
+//               = (balance + interest) - payment in doubles, when
+//                 balance + interest is itself exact in doubles
+// and the rest as stepWithInterest has it. The limit 2^64 q is checked on
+// the sums as doubles: rounding is monotone and 2^64 q is a double, so a
+// rounded sum below it is an exact sum below it.
+struct PaymentGrid {
+  double unit = 0;   // q; 0 where the payment has no such grid
+  double limit = 0;  // 2^64 q
+
+  static PaymentGrid of(double payment) {
+    const double magnitude = std::fabs(payment);
+    // Where the grid's unit is a normal double and its limit stays finite.
+    if (!(magnitude >= 0x1p-900 && magnitude < 0x1p900)) return {};
+    const double unit = std::fmin(1.0, ulpOf(magnitude));
+    return {unit, unit * 0x1p64};
+  }
+  // Whether x is a multiple of the unit (x / unit is exact, a power of two).
+  bool holds(double x) const {
+    if (unit == 0) return false;
+    const double units = x / unit;
+    return std::fabs(units) < 0x1p1000 && std::floor(units) == units;
+  }
+
+ private:
+  // 2^(e - 52) for a normal x in [2^e, 2^(e+1)).
+  static double ulpOf(double x) {
+    constexpr std::uint64_t ExponentBits = 0x7ff0000000000000;
+    constexpr std::uint64_t FiftyTwo = std::uint64_t{52} << 52;
+    return std::bit_cast<double>((std::bit_cast<std::uint64_t>(x) & ExponentBits) - FiftyTwo);
+  }
+};
+
+// One month of a loan on its payment's grid (PaymentGrid), in 64-bit
+// floats; false, with nothing changed, when a sum would leave what the
+// grid makes exact: the month then takes the extended step.
+[[gnu::always_inline]] inline bool stepOnGrid(MonthValues& v, double monthlyRate, bool lastMonth,
+                                              double limit) {
+  double interest = 0;
+  if (!(v.balance >= 0) || !wholeCentsInterest(v.balance, monthlyRate, interest)) return false;
+  // balance + interest, exact: with balance >= interest >= 0 the rounded
+  // sum less the balance is exact (Sterbenz), so it is the interest only
+  // if nothing was rounded off.
+  const double balanceAndInterest = v.balance + interest;
+  const double payment = lastMonth ? balanceAndInterest : v.payment;
+  const double paymentSize = std::fabs(payment);
+  if (!(v.balance >= interest && balanceAndInterest - v.balance == interest &&
+        balanceAndInterest + paymentSize < limit && std::fabs(v.totalPaid) + paymentSize < limit &&
+        v.interestToDate < 0x1p52))
+    return false;
+  v.payment = payment;
+  v.totalPaid = payment + v.totalPaid;
+  double newBalance = balanceAndInterest - payment;
+  if (newBalance < 0) {
+    // |newBalance| is at most the payment: these sums are below the limit.
+    v.payment = newBalance + v.payment;
+    v.totalPaid = newBalance + v.totalPaid;
+    newBalance = 0;
+  }
+  v.monthInterest = interest;
+  v.balance = newBalance;
+  v.interestToDate = interest + v.interestToDate;
+  return true;
+}
+
+// The months of a loan one after another in registers, each by the
+// shortcut of its domain: whole cents while every value is whole and
+// below 2^51, then the payment's grid where its sums stay exact, then the
+// extended step; none where the general rules are needed.
+class MonthsAhead {
+ public:
+  enum class Step : std::uint8_t { WholeCents, OnTheGrid, Extended, NeedsTheRules };
+
+  MonthsAhead() = default;
+  explicit MonthsAhead(const CalculatorState& state)
+      : v_(MonthValues::of(state)),
+        monthlyRate_(state.terms.monthlyRate),
+        months_(state.terms.months),
+        lastMonth_(state.lastMonth),
+        month_(state.month),
+        whole_(v_.inDomain()) {
+    const PaymentGrid grid = PaymentGrid::of(v_.payment);
+    if (grid.holds(v_.balance) && grid.holds(v_.totalPaid) && isSmallWhole(v_.interestToDate))
+      gridLimit_ = grid.limit;
+  }
+
+  bool more() const { return !paid_ && month_ < lastMonth_; }
+
+  [[gnu::always_inline]] Step step() {
+    const bool lastMonth = month_ + 1 == months_;
+    Step taken = Step::WholeCents;
+    double interest = 0;
+    if (whole_ && wholeCentsInterest(v_.balance, monthlyRate_, interest)) [[likely]] {
+      stepWithInterest(v_, interest, lastMonth);
+      whole_ = v_.belowLimit();
+    } else {
+      whole_ = false;
+      taken = Step::OnTheGrid;
+      if (gridLimit_ == 0 || !stepOnGrid(v_, monthlyRate_, lastMonth, gridLimit_)) {
+        if (!v_.inExtendedDomain()) return Step::NeedsTheRules;
+        stepInExtended(v_, monthlyRate_, lastMonth);
+        taken = Step::Extended;
+      }
+    }
+    ++month_;
+    paid_ = v_.balance == 0;  // the schedule ends after this month
+    return taken;
+  }
+
+  // The month last run, and its values.
+  std::int16_t month() const { return month_; }
+  const MonthValues& values() const { return v_; }
+
+  // For loans side by side (SideBySide): the months still to run, and half
+  // the limit of the grid that the one step there serves (whole cents are
+  // the grid of 1); 0 where there is none.
+  int monthsLeft() const { return paid_ ? 0 : lastMonth_ - month_; }
+  double halfGridLimit() const {
+    if (whole_ && std::floor(v_.payment) == v_.payment) return 0x1p63;
+    return gridLimit_ / 2;
+  }
+  double monthlyRate() const { return monthlyRate_; }
+  // Months run by that step: the values, and the months now left.
+  void ranSideBySide(const MonthValues& v, int monthsLeft) {
+    v_ = v;
+    month_ = static_cast<std::int16_t>(lastMonth_ - monthsLeft);
+  }
+  // A paid loan's counter moves on to the last month, as endScheduleIfPaid
+  // sets it.
+  void storeIn(CalculatorState& state) const {
+    state.month = paid_ ? months_ : month_;
+    v_.storeIn(state);
+  }
+
+ private:
+  MonthValues v_{};
+  double monthlyRate_ = 0;
+  double gridLimit_ = 0;  // 0: not on the payment's grid
+  std::int16_t months_ = 0;
+  std::int16_t lastMonth_ = 0;
+  std::int16_t month_ = 0;
+  bool whole_ = false;
+  bool paid_ = false;
+};
 
 // The month step of a loan whose balance, payment and sums are whole cents
 // below 2^51 in magnitude (most loans, with a computed payment or a typed
@@ -205,8 +392,21 @@ bool stepMonthInExtended(CalculatorState& state, const ArithmeticFaults& faults)
   return true;
 }
 
+// The month step of a loan on its payment's grid, with no fault pending.
+bool stepMonthOnGrid(CalculatorState& state, const ArithmeticFaults& faults) {
+  if (faults.pendingError != 0 || !rateInExtendedDomain(state.terms.monthlyRate)) return false;
+  MonthValues v = MonthValues::of(state);
+  const PaymentGrid grid = PaymentGrid::of(v.payment);
+  if (!grid.holds(v.balance) || !grid.holds(v.totalPaid) || !isSmallWhole(v.interestToDate) ||
+      !stepOnGrid(v, state.terms.monthlyRate, state.month == state.terms.months, grid.limit))
+    return false;
+  v.storeIn(state);
+  return true;
+}
+
 void stepMonth(CalculatorState& state, ArithmeticFaults& faults) {
-  if (!stepMonthInWholeCents(state, faults) && !stepMonthInExtended(state, faults))
+  if (!stepMonthInWholeCents(state, faults) && !stepMonthOnGrid(state, faults) &&
+      !stepMonthInExtended(state, faults))
     schedule_detail::generalStepMonth(state, faults);
 }
 
@@ -217,45 +417,260 @@ void stepMonth(CalculatorState& state, ArithmeticFaults& faults) {
 // for the last month, the only one whose shown values anything reads.
 MonthsRun runMonthsAhead(CalculatorState& state, ArithmeticFaults& faults,
                          std::span<MonthInCents> rows) {
-  MonthsRun run{MonthsRun::Done, 0};
-  MonthValues v = MonthValues::of(state);
-  const double monthlyRate = state.terms.monthlyRate;
-  if (faults.pendingError != 0 || !rateInExtendedDomain(monthlyRate))
+  if (faults.pendingError != 0 || !rateInExtendedDomain(state.terms.monthlyRate))
     return {MonthsRun::LeftTheShortcut, 0};
-  bool whole = v.inDomain();
+  MonthsRun run{MonthsRun::Done, 0};
+  MonthsAhead loan(state);
   const bool recording = !rows.empty();
-  const std::int16_t months = state.terms.months;
-  std::int16_t month = state.month;
-  while (month < state.lastMonth) {
+  while (loan.more()) {
     if (recording && run.months == rows.size()) {
       run.outcome = MonthsRun::RowsFull;
       break;
     }
-    double interest = 0;
-    whole = whole && wholeCentsInterest(v.balance, monthlyRate, interest);
-    if (whole) {
-      ++month;
-      stepWithInterest(v, interest, month == months);
-      whole = v.belowLimit();
-      run.wholeMonths = run.months + 1;
-    } else if (v.inExtendedDomain()) {
-      ++month;
-      stepInExtended(v, monthlyRate, month == months);
-    } else {
+    const MonthsAhead::Step taken = loan.step();
+    if (taken == MonthsAhead::Step::NeedsTheRules) {
       run.outcome = MonthsRun::LeftTheShortcut;
       break;
     }
-    if (recording) rows[run.months] = {month, v.balance, v.monthInterest, v.interestToDate};
+    if (taken == MonthsAhead::Step::WholeCents && run.wholeMonths == run.months)
+      run.wholeMonths = run.months + 1;
+    if (recording) {
+      const MonthValues& v = loan.values();
+      rows[run.months] = {loan.month(), v.balance, v.monthInterest, v.interestToDate};
+    }
     ++run.months;
-    if (v.balance == 0) month = months;  // paid: the schedule ends after this month
   }
-  state.month = month;
-  if (run.months > 0) {
-    v.storeIn(state);
-    storeShownValues(state, faults);
-  }
+  loan.storeIn(state);
+  if (run.months > 0) storeShownValues(state, faults);
   return run;
 }
+
+namespace {
+
+// Loans side by side for the totals, a month of each in turn (each month
+// waits for the one before it; the other loans' months fill the wait), in
+// arrays that stay in registers. Each month takes one step that serves
+// whole cents and a payment's grid alike (both are grids of a unit q <= 1
+// that divides the payment: stepOnGrid's argument, with q = 1 for whole
+// cents), while nothing calls for more: the interest from the product in
+// doubles away from a half (wholeCentsInterest), neither the last month nor
+// a paid one, balance + interest exact, and the balance, that sum and the
+// total paid below 2^63 q (so that, with the payment below 2^53 q, every
+// sum is below 2^64 q). A month that is not such is its loan's own
+// MonthsAhead step; a slot whose loan ended takes the next loan, or a
+// parked value whose month always takes the one step and changes nothing.
+class SideBySide {
+ public:
+  static constexpr std::size_t Lanes = MonthsAheadTogether;
+
+  // The lanes' values, a loan a lane.
+  struct Values {
+    std::array<double, Lanes> balance{}, payment{}, totalPaid{}, interestToDate{}, monthInterest{},
+        rate{};
+    // The bound below which balance + interest and the interest to date
+    // keep every sum exact: half the grid's limit, and at most 2^52.
+    std::array<double, Lanes> limit{};
+    std::array<int, Lanes> left{};  // months still to run
+  };
+
+  explicit SideBySide(std::span<LoanRunAhead> loans) : loans_(loans) {
+    for (LoanRunAhead& loan : loans_) {
+      loan.run = {MonthsRun::Done, 0};
+      loan.error.reset();
+    }
+    for (std::size_t k = 0; k < Lanes; ++k) takeNextLoan(k);
+  }
+
+  void run() {
+    while (going_ > 0) {
+      const unsigned stopped = monthsSideBySide();
+      for (std::size_t k = 0; k < Lanes; ++k) {
+        if (owner_[k] == Parked) {
+          values_.left[k] = std::numeric_limits<int>::max();  // never runs out
+          continue;
+        }
+        lanes_[k].ranSideBySide(laneValues(k), values_.left[k]);
+        loans_[owner_[k]].run.months += static_cast<std::size_t>(leftAtLoad_[k] - values_.left[k]);
+      }
+      for (std::size_t k = 0; k < Lanes; ++k)
+        if ((stopped >> k & 1) != 0 && owner_[k] != Parked) ownStep(k);
+    }
+  }
+
+ private:
+  static constexpr std::size_t Parked = ~std::size_t{0};
+
+  // The months side by side until one lane's month needs its own step;
+  // which lanes those are, their month not run. The values are copied to
+  // locals for the loop, so that they stay in registers.
+  unsigned monthsSideBySide() {
+    leftAtLoad_ = values_.left;
+    Values v = values_;
+    unsigned stopped = 0;
+    do {
+      stopped = [&v]<std::size_t... K>(std::index_sequence<K...>) {
+        return ((oneStep<K>(v) ? 0u : 1u << K) | ...);
+      }
+      (std::make_index_sequence<Lanes>{});
+    } while (stopped == 0);
+    values_ = v;
+    return stopped;
+  }
+
+  // The one step, where the lane's loan was found fit for it at its load
+  // (loadedFit): a balance above 0, a rate from 0 to 1/2 (so that the
+  // interest is at most the balance, and the rounded sum balance + interest
+  // less the balance is exact), a payment from 0, and a total paid that
+  // stays below the limit to the last month. The distance of the product
+  // from a half is more than its tolerance only below 2^51 (from there on
+  // the tolerance is 1/2 or more), where the rounding by the shift holds.
+  template <std::size_t K>
+  [[gnu::always_inline]] static bool oneStep(Values& v) {
+    const double balance = v.balance[K];
+    const double quick = balance * v.rate[K];
+    const double interest = (quick + RoundingShift) - RoundingShift;
+    const double balanceAndInterest = balance + interest;
+    const double newBalance = balanceAndInterest - v.payment[K];
+    const bool stepped = (InterestRoundingAddend - std::fabs(quick - interest) > quick * 0x1p-52) &
+                         (balanceAndInterest - balance == interest) &
+                         (std::max(balanceAndInterest, v.interestToDate[K]) < v.limit[K]) &
+                         (v.left[K] > 1) & (newBalance > 0);
+    if (!stepped) [[unlikely]]
+      return false;
+    v.balance[K] = newBalance;
+    v.totalPaid[K] = v.payment[K] + v.totalPaid[K];
+    v.interestToDate[K] = interest + v.interestToDate[K];
+    v.monthInterest[K] = interest;
+    --v.left[K];
+    return true;
+  }
+
+  MonthValues laneValues(std::size_t k) const {
+    const Values& v = values_;
+    return {v.balance[k], v.payment[k], v.totalPaid[k], v.interestToDate[k], v.monthInterest[k]};
+  }
+  // Whether the lane's loan is fit for the one step (oneStep), as loaded.
+  static bool loadedFit(const MonthsAhead& lane) {
+    const MonthValues& v = lane.values();
+    const double limit = std::min(lane.halfGridLimit(), 0x1p52);
+    const double rate = lane.monthlyRate();
+    // The total paid grows by the payment a month (each sum rounded at most
+    // once, less than a part in 2^37 over 32767 months), to the end.
+    const double lastTotalPaid = v.totalPaid + v.payment * lane.monthsLeft();
+    return v.balance > 0 && rate >= 0 && rate <= 0.5 && v.payment >= 0 && v.totalPaid >= 0 &&
+           lastTotalPaid < limit / 2;
+  }
+  void load(std::size_t k) {
+    const MonthsAhead& lane = lanes_[k];
+    const MonthValues& m = lane.values();
+    Values& v = values_;
+    v.balance[k] = m.balance;
+    v.payment[k] = m.payment;
+    v.totalPaid[k] = m.totalPaid;
+    v.interestToDate[k] = m.interestToDate;
+    v.monthInterest[k] = m.monthInterest;
+    v.rate[k] = lane.monthlyRate();
+    v.limit[k] = std::min(lane.halfGridLimit(), 0x1p52);
+    v.left[k] = lane.monthsLeft();
+  }
+  // A value whose month always takes the one step and changes nothing.
+  void park(std::size_t k) {
+    owner_[k] = Parked;
+    Values& v = values_;
+    v.balance[k] = 1;
+    v.payment[k] = v.totalPaid[k] = v.interestToDate[k] = v.monthInterest[k] = v.rate[k] = 0;
+    v.limit[k] = 2;
+    v.left[k] = std::numeric_limits<int>::max();
+  }
+
+  // The lane's month by its loan's own step; a loan whose months go on in
+  // extended precision runs alone to its end.
+  void ownStep(std::size_t k) {
+    MonthsAhead& lane = lanes_[k];
+    LoanRunAhead& loan = loans_[owner_[k]];
+    const MonthsAhead::Step taken = lane.step();
+    if (taken == MonthsAhead::Step::NeedsTheRules) {
+      endLoan(k, MonthsRun::LeftTheShortcut);
+      return;
+    }
+    ++loan.run.months;
+    if (!lane.more()) {
+      endLoan(k, MonthsRun::Done);
+      return;
+    }
+    if (taken == MonthsAhead::Step::Extended || !loadedFit(lane)) {
+      runAlone(k);
+      return;
+    }
+    load(k);
+  }
+
+  void runAlone(std::size_t k) {
+    MonthsAhead& lane = lanes_[k];
+    LoanRunAhead& loan = loans_[owner_[k]];
+    while (lane.more()) {
+      if (lane.step() == MonthsAhead::Step::NeedsTheRules) {
+        endLoan(k, MonthsRun::LeftTheShortcut);
+        return;
+      }
+      ++loan.run.months;
+    }
+    endLoan(k, MonthsRun::Done);
+  }
+
+  void endLoan(std::size_t k, MonthsRun::Outcome outcome) {
+    LoanRunAhead& loan = loans_[owner_[k]];
+    loan.run.outcome = outcome;
+    if (loan.run.months > 0) {
+      lanes_[k].storeIn(*loan.state);
+      try {
+        storeShownValues(*loan.state, *loan.faults);
+      } catch (const RuntimeErrorRaised& raised) {
+        loan.error = raised.error;
+      }
+    }
+    --going_;
+    takeNextLoan(k);
+  }
+
+  void takeNextLoan(std::size_t k) {
+    park(k);
+    while (next_ < loans_.size()) {
+      LoanRunAhead& loan = loans_[next_];
+      owner_[k] = next_++;
+      ++going_;
+      if (loan.faults->pendingError != 0 || !rateInExtendedDomain(loan.state->terms.monthlyRate)) {
+        loan.run.outcome = MonthsRun::LeftTheShortcut;
+        --going_;
+        park(k);
+        continue;
+      }
+      lanes_[k] = MonthsAhead(*loan.state);
+      if (!lanes_[k].more()) {
+        endLoan(k, MonthsRun::Done);
+        return;
+      }
+      if (!loadedFit(lanes_[k])) {
+        runAlone(k);
+        return;
+      }
+      load(k);
+      return;
+    }
+  }
+
+  std::span<LoanRunAhead> loans_;
+  std::size_t next_ = 0;
+  std::size_t going_ = 0;
+  std::array<MonthsAhead, Lanes> lanes_;
+  std::array<std::size_t, Lanes> owner_{};
+  Values values_;
+  std::array<int, Lanes> leftAtLoad_{};
+};
+
+}  // namespace
+
+void runMonthsAheadTogether(std::span<LoanRunAhead> loans) { SideBySide(loans).run(); }
 
 void storeShownValues(CalculatorState& state, ArithmeticFaults& faults) {
   if (!storeShownValuesOfWholeCents(state, faults))

@@ -7,6 +7,7 @@
 
 #include "cli/BatchInput.h"
 #include "cli/BatchLine.h"
+#include "cli/BatchQueue.h"
 #include "cli/BatchRecords.h"
 #include "cli/BatchRun.h"
 #include "cli/CommandOutput.h"
@@ -68,9 +69,13 @@ ExitStatus runBatchCommand(const BatchOptions& options, const CommandStreams& st
 BatchRun::BatchRun(const BatchOptions& options)
     : input_(options),
       numberLines_(options.lines == BatchLines::NumberLines),
-      records_(recordsFor(options)) {}
+      records_(recordsFor(options)),
+      // The totals alone are worked out a few loans at a time.
+      queue_(std::make_unique<BatchQueue>(*records_, !options.schedule)) {}
 
 BatchRun::~BatchRun() = default;
+
+std::int64_t BatchRun::failedLines() const { return queue_->failedLines(); }
 
 void BatchRun::writeNumbered(OutputBuffer& out, const BatchLine& line) {
   std::string& record = out.record();
@@ -85,11 +90,23 @@ void BatchRun::writeNumbered(OutputBuffer& out, const BatchLine& line) {
   record += '\n';
 }
 
+// The records still waiting written, then `progress`; or a pause first
+// where they reached the mark (the next call finds nothing waiting).
+BatchProgress BatchRun::afterWaiting(OutputBuffer& out, std::uint64_t pauseAt,
+                                     BatchProgress progress) {
+  const std::uint64_t before = out.taken();
+  queue_->flush(out);
+  if (out.failed()) return BatchProgress::Ended;
+  return out.taken() != before && out.taken() >= pauseAt ? BatchProgress::Paused : progress;
+}
+
 BatchProgress BatchRun::readLines(LineSource& lines, OutputBuffer& out, std::uint64_t pauseAt) {
   for (;;) {
     const BatchLine line = input_.next(lines);
-    if (line.kind == BatchLineKind::NeedMore) return BatchProgress::NeedMore;
+    // The records waiting go out before the batch waits or stops.
+    if (line.kind == BatchLineKind::NeedMore) return afterWaiting(out, pauseAt, BatchProgress::NeedMore);
     if (line.kind == BatchLineKind::ReadError || line.kind == BatchLineKind::Refused) {
+      queue_->flush(out);
       if (numberLines_) writeNumberedStop(out);
       out.flush();
       return line.kind == BatchLineKind::ReadError ? BatchProgress::ReadError
@@ -103,24 +120,19 @@ BatchProgress BatchRun::readLines(LineSource& lines, OutputBuffer& out, std::uin
         records_->header(out);
       }
     }
-    if (line.kind == BatchLineKind::End) return BatchProgress::Ended;
+    if (line.kind == BatchLineKind::End) return afterWaiting(out, pauseAt, BatchProgress::Ended);
     if (line.kind == BatchLineKind::Header) continue;
     if (numberLines_) {
       writeNumbered(out, line);
+      out.endRecord();
     } else if (line.kind == BatchLineKind::TooLong) {
-      records_->problem(out, line.number,
-                        "is longer than " + std::to_string(MaxBatchLineLength) + " characters");
-      ++failedLines_;
+      queue_->problem(out, line.number,
+                      "is longer than " + std::to_string(MaxBatchLineLength) + " characters");
     } else if (!readLoanFields(splitBatchLine(line.text, unquoted_), typed_, message_)) {
-      records_->problem(out, line.number, message_);
-      ++failedLines_;
+      queue_->problem(out, line.number, message_);
     } else {
-      loan_.enter(typed_);
-      records_->loan(out, line.number, loan_);
-      // The outcome after the last row: the schedule too may stop.
-      if (loan_.outcome() != LoanOutcome::Figures) ++failedLines_;
+      queue_->loan(out, line.number, typed_);
     }
-    out.endRecord();
     if (out.failed()) return BatchProgress::Ended;
     if (out.taken() >= pauseAt) return BatchProgress::Paused;
   }

@@ -16,6 +16,8 @@
 
 namespace qv {
 
+class BatchQueue;
+
 enum class BatchProgress {
   NeedMore,   // a fed source wants more input
   Paused,     // the output reached the mark given; the next call goes on
@@ -35,23 +37,23 @@ class BatchRun {
   // Lines of `lines` as records into `out`, until the input wants more or
   // ends, or until a record ends once `out` has taken `pauseAt` bytes.
   BatchProgress readLines(LineSource& lines, OutputBuffer& out, std::uint64_t pauseAt = NoPause);
-  std::int64_t failedLines() const { return failedLines_; }
+  std::int64_t failedLines() const;
   const std::string& refusal() const { return input_.refusal(); }
   // The longest line that the source must hand out.
   std::size_t maxLineLength() const { return input_.maxLineLength(); }
 
  private:
+  BatchProgress afterWaiting(OutputBuffer& out, std::uint64_t pauseAt, BatchProgress progress);
   // With --number-lines: the line after its number, not its records.
   void writeNumbered(OutputBuffer& out, const BatchLine& line);
 
   BatchInput input_;
   bool numberLines_;
   std::unique_ptr<BatchRecords> records_;
-  LoanFigures loan_;
+  std::unique_ptr<BatchQueue> queue_;
   TypedLoan typed_;
   std::string message_;
   std::string unquoted_;
-  std::int64_t failedLines_ = 0;
 };
 
 }  // namespace qv

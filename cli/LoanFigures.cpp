@@ -3,6 +3,8 @@
 #include "calculator/LoanRules.h"
 #include "cli/FigureForms.h"
 
+#include <vector>
+
 namespace qv {
 
 // The calculator's variables and fault state for one loan at a time, and
@@ -228,6 +230,30 @@ LoanTotals LoanFigures::totalsAtEnd() {
   }
   if (outcome_ != LoanOutcome::Figures) return {};
   return totals();
+}
+
+void LoanFigures::runToTheEndTogether(std::span<LoanFigures* const> loans) {
+  std::vector<LoanRunAhead> going;
+  std::vector<LoanFigures*> owners;
+  going.reserve(loans.size());
+  owners.reserve(loans.size());
+  for (LoanFigures* loan : loans) {
+    // The first month as totalsAtEnd takes it; the months after it are run
+    // ahead with the others'.
+    if (!loan->advance(RowForm::None, nullptr) || loan->engine_->stopAfterRow) continue;
+    going.push_back({&loan->engine_->state, &loan->engine_->faults, {MonthsRun::Done, 0}, {}});
+    owners.push_back(loan);
+  }
+  runMonthsAheadTogether(going);
+  for (std::size_t k = 0; k < going.size(); ++k) {
+    LoanFigures& loan = *owners[k];
+    if (going[k].error) {
+      loan.stopWith(*going[k].error);
+    } else if (going[k].run.months > 0) {
+      loan.engine_->shownValuesPending = false;
+      if (going[k].run.outcome == MonthsRun::Done) loan.engine_->scheduleDone = true;
+    }
+  }
 }
 
 LoanTotals LoanFigures::totals() {

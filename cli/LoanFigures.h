@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "numbers/Extended.h"
@@ -119,6 +120,10 @@ class LoanFigures {
   // The remaining months without their texts, then the totals report;
   // empty when the loan stops on the way (`outcome` tells).
   LoanTotals totalsAtEnd();
+  // The remaining months of several loans, each as totalsAtEnd runs them,
+  // with their months interleaved (the engine's runMonthsAheadTogether);
+  // each loan's totalsAtEnd then has little left to do.
+  static void runToTheEndTogether(std::span<LoanFigures* const> loans);
 
   LoanOutcome outcome() const { return outcome_; }
   const LoanStop& stop() const { return stop_; }

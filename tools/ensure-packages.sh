@@ -16,7 +16,7 @@ test_packages=(libgtest-dev libgmock-dev libvterm-dev parallel python3 locales)
 # The batch benchmark's comparison runs the loanjs package on node, and
 # /usr/bin/time gives the peak resident size. (npm comes with node from some
 # sources and as Debian's own package from others: batch-bench.sh asks for it.)
-bench_packages=(nodejs time)
+bench_packages=(nodejs time python3-numpy)
 extra_packages=(clang libclang-rt-14-dev libbenchmark-dev valgrind clang-format lintian less)
 # libstdc++6:arm64 lets dpkg-shlibdeps name the arm64 package's C++ library;
 # dpkg-dev gives dpkg-shlibdeps and dpkg-architecture.
