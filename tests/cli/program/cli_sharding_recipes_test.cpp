@@ -169,12 +169,15 @@ FolderFiles recipeInputs() {
   auto add = [&](const std::string& text) {
     files["in" + std::to_string(100 + i++) + ".csv"] = text;
   };
+  // Fewer loans where the program runs slowly (the sanitizers, an emulator).
+  const bool slow = QUORVANDELITE_SANITIZED || !std::string(QUORVANDELITE_EMULATOR).empty();
+  const int block = slow ? 1000 : 10000;
   for (const OddBatchFile& file : oddBatchFiles()) add(file.text);
-  add(mixedLoanFile(QUORVANDELITE_SANITIZED ? 1000 : 3000, 11));
+  add(mixedLoanFile(slow ? 500 : 3000, 11));
   std::string blockEdge;
-  for (int n = 0; n < 10000; ++n) blockEdge += "10000,10,12\n";
+  for (int n = 0; n < block; ++n) blockEdge += "10000,10,12\n";
   blockEdge += "\n";
-  for (int n = 0; n < 10004; ++n) blockEdge += "10000,10,12\n";
+  for (int n = 0; n < block + 4; ++n) blockEdge += "10000,10,12\n";
   add(blockEdge);
   std::string wide;
   for (int n = 0; n < 700; ++n)
