@@ -25,8 +25,11 @@ struct LoanFigures::Engine {
   std::size_t aheadCount = 0;
   std::size_t aheadNext = 0;
   std::size_t aheadWhole = 0;  // the first months ahead that were run in whole cents
-  // The month and cents of the last row handed out.
+  // The month and cents of the last row of the general rules, and where a
+  // row's shown values are made for its values (kept, not made anew each row).
   MonthInCents rowCents{};
+  CalculatorState shownRow;
+  ArithmeticFaults shownRowFaults;
   // A stop raised after a row's texts were made: the row is handed out
   // first, as the screen prints it before that statement's check.
   std::optional<RuntimeError> stopAfterRow;
@@ -160,7 +163,6 @@ bool LoanFigures::nextRow(ScheduleRowView& row) {
 // else with the texts the screen would print for it, made from its cents by
 // the rules.
 void LoanFigures::rowOfMonthAhead(const MonthInCents& month, bool whole, ScheduleRowFigures& row) {
-  engine_->rowCents = month;
   row.inCents =
       whole ? rowInCents<plainCentsOfWhole>(month, row) : rowInCents<plainCentsOf>(month, row);
   if (row.inCents) return;
@@ -176,7 +178,9 @@ void LoanFigures::rowOfMonthAhead(const MonthInCents& month, bool whole, Schedul
   row.texts = rowTexts();
 }
 
-bool LoanFigures::nextRow(ScheduleRowFigures& row) {
+// The next month run ahead, running more when those run are used up; null
+// when the next month needs the general rules (or there is none).
+const MonthInCents* LoanFigures::monthAhead() {
   Engine& e = *engine_;
   if (e.aheadNext == e.aheadCount && outcome_ == LoanOutcome::Figures && e.scheduleStarted &&
       !e.scheduleDone && !e.stopAfterRow) {
@@ -188,9 +192,13 @@ bool LoanFigures::nextRow(ScheduleRowFigures& row) {
     if (run.months > 0) e.shownValuesPending = false;
     if (run.outcome == MonthsRun::Done) e.scheduleDone = true;
   }
-  if (e.aheadNext < e.aheadCount) {
-    const bool whole = e.aheadNext < e.aheadWhole;
-    rowOfMonthAhead(e.ahead[e.aheadNext++], whole, row);
+  return e.aheadNext < e.aheadCount ? &e.ahead[e.aheadNext++] : nullptr;
+}
+
+bool LoanFigures::nextRow(ScheduleRowFigures& row) {
+  Engine& e = *engine_;
+  if (const MonthInCents* month = monthAhead()) {
+    rowOfMonthAhead(*month, e.aheadNext <= e.aheadWhole, row);
     return true;
   }
   if (!advance(RowForm::CentsWherePossible, &row)) return false;
@@ -199,19 +207,22 @@ bool LoanFigures::nextRow(ScheduleRowFigures& row) {
 }
 
 bool LoanFigures::nextRow(ScheduleRowValues& row) {
-  ScheduleRowFigures figures;
-  if (!nextRow(figures)) return false;
+  Engine& e = *engine_;
+  const MonthInCents* month = monthAhead();
+  if (month == nullptr) {
+    ScheduleRowFigures figures;
+    if (!advance(RowForm::CentsWherePossible, &figures)) return false;
+    month = &e.rowCents;
+  }
   // The shown values are the rules' of the row's cents, as the screen
   // stores them before it prints the row.
-  const MonthInCents& cents = engine_->rowCents;
-  CalculatorState shown;
-  shown.month = cents.month;
-  shown.balanceCents = cents.balanceCents;
-  shown.monthInterestCents = cents.monthInterestCents;
-  shown.interestToDateCents = cents.interestToDateCents;
-  ArithmeticFaults faults;
-  storeShownValues(shown, faults);
-  row = {cents.month, shown.balanceShown, shown.monthInterestShown, shown.interestToDateShown};
+  CalculatorState& shown = e.shownRow;
+  shown.month = month->month;
+  shown.balanceCents = month->balanceCents;
+  shown.monthInterestCents = month->monthInterestCents;
+  shown.interestToDateCents = month->interestToDateCents;
+  storeShownValues(shown, e.shownRowFaults);
+  row = {month->month, shown.balanceShown, shown.monthInterestShown, shown.interestToDateShown};
   return true;
 }
 

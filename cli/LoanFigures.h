@@ -133,6 +133,7 @@ class LoanFigures {
   enum class RowForm : std::uint8_t { None, Texts, CentsWherePossible };
   bool advance(RowForm form, ScheduleRowFigures* row);
   ScheduleRowView rowTexts() const;
+  const MonthInCents* monthAhead();
   void rowOfMonthAhead(const MonthInCents& month, bool whole, ScheduleRowFigures& row);
   LoanOutcome stopWith(const RuntimeError& error);
 

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <new>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -63,10 +65,13 @@ struct Result {
   // Where each text ends in `texts`: JavaScript cuts them out with no
   // search of its own, which would cost it more than the figures cost here.
   ReusedBuffer<std::int32_t> ends;
-  // A schedule's rows as the engine's values, a column each: the months,
-  // then the balance, the interest and the interest to date.
+  // A schedule's rows as the engine's values, a column each, one after
+  // another: the balance, the interest and the interest to date (doubles),
+  // then the months (32-bit numbers), so that JavaScript copies them out in
+  // one piece; and how many rows there are.
+  ReusedBuffer<double> columns;
   ReusedBuffer<std::int32_t> months;
-  std::array<ReusedBuffer<double>, 3> values;
+  std::size_t rowCount = 0;
   // The problem, when there is one.
   std::string json;
   // The loan of the last call, kept for the next: entering a loan anew
@@ -76,8 +81,8 @@ struct Result {
   void clear() {
     texts.clear();
     ends.clear();
-    months.clear();
-    for (auto& column : values) column.clear();
+    columns.clear();
+    rowCount = 0;
     json.clear();
   }
   void addText(std::string_view text) {
@@ -200,18 +205,32 @@ bool enterLoan(Result* result, const char* amount, const char* rate, const char*
   }
 }
 
-// The rows as the engine's values, a column each. Kept out of its caller
-// as writeRows is.
-[[gnu::noinline]] void writeRowValues(qv::LoanFigures& loan, ReusedBuffer<std::int32_t>& months,
-                                      std::array<ReusedBuffer<double>, 3>& values) {
+// The rows as the engine's values, a column each, written in place: room
+// for the most rows a schedule has (its month is a 16-bit number) is made
+// once, and the columns are moved together at the end, the months (kept in
+// `months` meanwhile) after the doubles. Kept out of its caller as
+// writeRows is.
+[[gnu::noinline]] std::size_t writeRowValues(qv::LoanFigures& loan, ReusedBuffer<double>& columns,
+                                             ReusedBuffer<std::int32_t>& months) {
+  constexpr std::size_t MostRows = std::numeric_limits<std::int16_t>::max();
+  double* const balance = columns.room(4 * MostRows);
+  double* const interest = balance + MostRows;
+  double* const interestToDate = interest + MostRows;
+  std::int32_t* const month = months.room(MostRows);
+  std::size_t count = 0;
   qv::ScheduleRowValues row;
   while (loan.nextRow(row)) {
-    const std::int32_t month = row.month;
-    months.append(&month, 1);
-    values[0].append(&row.balance, 1);
-    values[1].append(&row.interest, 1);
-    values[2].append(&row.interestToDate, 1);
+    balance[count] = row.balance;
+    interest[count] = row.interest;
+    interestToDate[count] = row.interestToDate;
+    month[count] = row.month;
+    ++count;
   }
+  std::copy_n(interest, count, balance + count);
+  std::copy_n(interestToDate, count, balance + 2 * count);
+  std::memcpy(balance + 3 * count, month, count * sizeof *month);
+  columns.grow(3 * count + (count + 1) / 2);
+  return count;
 }
 
 }  // namespace
@@ -221,15 +240,12 @@ extern "C" {
 Result* qv_result_new() { return new Result; }
 void qv_result_free(Result* result) { delete result; }
 // 0: the texts; 1: the ends (a count of 32-bit numbers); 2: the JSON text;
-// 3: the months (32-bit numbers); 4, 5, 6: the values' columns (doubles).
+// 3: the rows' values in columns (a count of rows).
 const void* qv_result_data(const Result* result, int which) {
   switch (which) {
     case 0: return result->texts.data();
     case 1: return result->ends.data();
-    case 3: return result->months.data();
-    case 4:
-    case 5:
-    case 6: return result->values[static_cast<std::size_t>(which - 4)].data();
+    case 3: return result->columns.data();
     default: return result->json.data();
   }
 }
@@ -237,10 +253,7 @@ std::size_t qv_result_size(const Result* result, int which) {
   switch (which) {
     case 0: return result->texts.size();
     case 1: return result->ends.size();
-    case 3: return result->months.size();
-    case 4:
-    case 5:
-    case 6: return result->values[static_cast<std::size_t>(which - 4)].size();
+    case 3: return result->rowCount;
     default: return result->json.size();
   }
 }
@@ -263,7 +276,7 @@ Answer qv_schedule(Result* result, const char* amount, const char* rate, const c
   if (!enterLoan(result, amount, rate, months, payment)) return Answer::Problem;
   qv::LoanFigures& loan = result->loan;
   if (numbers != 0)
-    writeRowValues(loan, result->months, result->values);
+    result->rowCount = writeRowValues(loan, result->columns, result->months);
   else
     writeRows(loan, result->texts, result->ends);
   const std::string_view paymentText = qv::plainNumber(loan.summary().payment.view());

@@ -1,13 +1,15 @@
 // The npm package against loanjs on the same loans, in one node process:
-// schedule rows a second (a schedule call per loan against loanjs's
-// installments) and loans' totals a second (one batch call for all the
-// loans against a loanjs Loan each), in rounds of one run each.
+// schedule rows a second in both of the package's forms (a schedule call per
+// loan): its texts against loanjs's installments made texts to the cent
+// (toFixed(2), as a table or a CSV file would show them), its numbers
+// against loanjs's own numbers; and loans' totals a second (one batch call
+// for all the loans against a loanjs Loan each); in rounds of one run each.
 //   node package-vs-loanjs.mjs NPM_FOLDER LOANJS_FOLDER [LOANS]
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
 
 const [npmDir, loanjsDir, count = '2000'] = process.argv.slice(2);
-const { schedule, batch } = await import(join(npmDir, 'quorvandelite.mjs'));
+const { schedule, batch } = await import(join(npmDir, 'quorvandelite.node.mjs'));
 const { Loan } = createRequire(import.meta.url)(join(loanjsDir, 'node_modules', 'loanjs'));
 
 // The bench's loans (bench/batch-bench.sh): 360 months each.
@@ -48,7 +50,17 @@ function race(rounds, ours, theirs) {
 }
 
 const rounds = Number(process.env.ROUNDS ?? 15);
-const rows = race(rounds, () => loans.reduce((n, l) => n + schedule(l.amount, l.rate, 360).rows.length, 0),
+// A row's texts as loanjs would give them to the cent: the balance, the
+// month's interest and the interest to date, each toFixed(2).
+const loanjsRowTexts = (installment) => ({
+  balance: installment.remain.toFixed(2),
+  interest: installment.interest.toFixed(2),
+  interestToDate: installment.interestSum.toFixed(2),
+});
+const textRows = race(rounds, () => loans.reduce((n, l) => n + schedule(l.amount, l.rate, 360).rows.length, 0),
+  () => loans.reduce((n, l) => n + new Loan(l.amount, 360, Number(l.rate)).installments.map(loanjsRowTexts).length, 0));
+const numberRows = race(rounds,
+  () => loans.reduce((n, l) => n + schedule(l.amount, l.rate, 360, { numbers: true }).rows.month.length, 0),
   () => loans.reduce((n, l) => n + new Loan(l.amount, 360, Number(l.rate)).installments.length, 0));
 const totals = race(rounds, () => (batch(input).failedLines === 0 ? loans.length : 0),
   () => loans.reduce((n, l) => n + (new Loan(l.amount, 360, Number(l.rate)).sum > 0 ? 1 : 0), 0));
@@ -58,5 +70,6 @@ const line = (what, r) =>
     `${r.median.toFixed(2)}x (median of the rounds; lowest ${r.lowest.toFixed(2)}x)`);
 console.log(`The npm package against loanjs (node ${process.version}), ${loans.length} loans of 360 months, ` +
   `${rounds} rounds after ${rounds} to warm up`);
-line('schedule rows', rows);
+line('schedule rows as texts (loanjs with toFixed(2))', textRows);
+line('schedule rows as numbers (loanjs\'s own numbers)', numberRows);
 line('loans\' totals', totals);

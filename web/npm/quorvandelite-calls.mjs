@@ -203,8 +203,7 @@ export function packageCalls(core) {
   const Texts = 0;
   const Ends = 1;
   const Problem = 2;
-  const Months = 3;
-  const Values = [4, 5, 6];
+  const Columns = 3;
   const resultAt = (which) => core._qv_result_data(result, which);
   const resultCount = (which) => core._qv_result_size(result, which);
   const resultBytes = (which) => core.HEAPU8.subarray(resultAt(which), resultAt(which) + resultCount(which));
@@ -241,17 +240,18 @@ export function packageCalls(core) {
     return rows;
   }
 
-  // The rows as the engine's values: a column each, copied out of the
-  // calculator's memory.
+  // The rows as the engine's values, a column each, copied out of the
+  // calculator's memory in one piece: the balances, the interests and the
+  // interests to date, then the months.
   function scheduleColumns() {
-    const heap = core.HEAPU8.buffer;
-    const count = resultCount(Months);
-    const column = (which) => new Float64Array(heap, resultAt(which), count).slice();
+    const count = resultCount(Columns);
+    const at = resultAt(Columns);
+    const buffer = core.HEAPU8.slice(at, at + 28 * count).buffer;
     return {
-      month: new Int32Array(heap, resultAt(Months), count).slice(),
-      balance: column(Values[0]),
-      interest: column(Values[1]),
-      interestToDate: column(Values[2]),
+      month: new Int32Array(buffer, 24 * count, count),
+      balance: new Float64Array(buffer, 0, count),
+      interest: new Float64Array(buffer, 8 * count, count),
+      interestToDate: new Float64Array(buffer, 16 * count, count),
     };
   }
 
