@@ -19,7 +19,7 @@ PREFIX ?= /usr/local
 # directory they enter and leave: a wall of lines that tells nothing here.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: run build install install-check test test-soft test-month-step test-sanitize test-arm64 web web-test web-bench fuzz bench screenshots \
+.PHONY: run build install install-check test test-soft test-month-step test-sanitize test-arm64 web web-test web-bench web-stream-check fuzz bench screenshots \
         package-check package-check-arm64 format format-check clean
 
 run: build
@@ -124,6 +124,14 @@ web-test:
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target quorvandelite
 	@web/tests/run.sh $(WEB_BUILD) $(BUILD)/app/quorvandelite
+
+# The npm package's batchStream over 1 GiB of loans made on the fly (some
+# minutes; web-test runs 32 MiB): its bytes the native program's and its
+# memory flat. After `make web`.
+web-stream-check:
+	@cmake --build $(BUILD) -j $(JOBS) --target quorvandelite
+	@QV_STREAM_MB=1024 QV_NPM=$(realpath $(WEB_BUILD))/npm QV_NATIVE=$(realpath $(BUILD))/app/quorvandelite \
+	  node --test --test-name-pattern='keeps memory flat' web/tests/package.test.mjs
 
 # The npm package against loanjs in node: schedule rows and loans' totals a
 # second (loanjs pinned, installed beside the web build).
