@@ -3,11 +3,13 @@
 // copy, and a way to start again when it ends.
 import createCalculatorModule from './calculator.mjs';
 
+const stage = document.getElementById('stage');
 const frame = document.getElementById('frame');
 const screen = document.getElementById('screen');
 const ended = document.getElementById('ended');
 const restart = document.getElementById('restart');
 const copyScreen = document.getElementById('copy-screen');
+const keyboardInput = document.getElementById('keyboard-input');
 
 // The rows' elements and, for copying, their text; both made once the
 // module tells the screen's size.
@@ -21,29 +23,36 @@ function escapeHtml(text) {
   return text.replace(/[&<>]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;' })[c]);
 }
 
-// One row as runs of cells with the same colours; the cursor's cell is a
-// run of its own.
+// One row as runs of cells with the same colours; the cursor's cell and
+// each box-drawing character are runs of their own.
 function rowHtml(cells, row, cursorColumn) {
   let html = '';
   let text = '';
   let run = '';
   let runClass = null;
+  let cellsInRun = 0;
+  // Each run as wide as its cells, whatever the font's advance adds up to,
+  // so that every cell starts on a whole device pixel.
   const flush = () => {
-    if (run) html += `<span class="${runClass}">${escapeHtml(run)}</span>`;
+    if (run) html += `<span class="${runClass}" style="--cells: ${cellsInRun}">${escapeHtml(run)}</span>`;
     run = '';
+    cellsInRun = 0;
   };
   for (let column = 0; column < cells.columns; column++) {
     const at = row * cells.columns + column;
     const character = String.fromCodePoint(cells.characters[at]);
     let cellClass = `f${cells.foregrounds[at]} b${cells.backgrounds[at]}${cells.blinking[at] ? ' blink' : ''}`;
     if (column + 1 === cursorColumn) cellClass += ' cursor';
-    if (cellClass !== runClass) {
+    const alone = column + 1 === cursorColumn || character in BoxGeometry;
+    if (character in BoxGeometry) cellClass += ` box ${boxClass(character)}`;
+    if (cellClass !== runClass || alone) {
       flush();
       runClass = cellClass;
     }
     run += character;
+    cellsInRun++;
     text += character;
-    if (column + 1 === cursorColumn) {
+    if (alone) {
       flush();
       runClass = null;
     }
@@ -64,6 +73,151 @@ function draw(cells, cursorRow, cursorColumn, cursorShown, border) {
   if (border !== shown.border) frame.style.background = `var(--pc${border})`;
   Object.assign(shown, { cursorRow, cursorColumn, cursorShown, border });
 }
+
+// The box-drawing and block characters of code page 437, drawn as
+// rectangles in their cell so that they join from cell to cell at any size.
+// "v B Y0 Y1" is a vertical line in the band B (c the middle; 1 and 2 the
+// left and right lines of a double one) from Y0 down to Y1; "h B X0 X1" a
+// horizontal one (c; 1 the upper, 2 the lower line) from X0 to X1; "r X0
+// Y0 X1 Y1" a block. An end is 0 or E (the cell's edges), m (its middle), or
+// a crossing line's band: its near side (c, 1, 2) or its far side (c+, 1+,
+// 2+).
+const BoxGeometry = {
+  '─': 'h c 0 E', '│': 'v c 0 E', '┌': 'v c c E; h c c E', '┐': 'v c c E; h c 0 c+', '└': 'v c 0 c+; h c c E',
+  '┘': 'v c 0 c+; h c 0 c+', '├': 'v c 0 E; h c c E', '┤': 'v c 0 E; h c 0 c+', '┬': 'h c 0 E; v c c E',
+  '┴': 'h c 0 E; v c 0 c+', '┼': 'h c 0 E; v c 0 E',
+  '═': 'h 1 0 E; h 2 0 E', '║': 'v 1 0 E; v 2 0 E',
+  '╔': 'v 1 1 E; v 2 2 E; h 1 1 E; h 2 2 E', '╗': 'v 2 1 E; v 1 2 E; h 1 0 2+; h 2 0 1+',
+  '╚': 'v 1 0 2+; v 2 0 1+; h 2 1 E; h 1 2 E', '╝': 'v 2 0 2+; v 1 0 1+; h 2 0 2+; h 1 0 1+',
+  '╠': 'v 1 0 E; v 2 0 1+; v 2 2 E; h 1 2 E; h 2 2 E', '╣': 'v 2 0 E; v 1 0 1+; v 1 2 E; h 1 0 1+; h 2 0 1+',
+  '╦': 'h 1 0 E; h 2 0 1+; h 2 2 E; v 1 2 E; v 2 2 E', '╩': 'h 2 0 E; h 1 0 1+; h 1 2 E; v 1 0 1+; v 2 0 1+',
+  '╬': 'h 1 0 1+; h 1 2 E; h 2 0 1+; h 2 2 E; v 1 0 1+; v 1 2 E; v 2 0 1+; v 2 2 E',
+  '╒': 'v c 1 E; h 1 c E; h 2 c E', '╓': 'v 1 c E; v 2 c E; h c 1 E', '╕': 'v c 1 E; h 1 0 c+; h 2 0 c+',
+  '╖': 'v 1 c E; v 2 c E; h c 0 2+', '╘': 'v c 0 2+; h 1 c E; h 2 c E', '╙': 'v 1 0 c+; v 2 0 c+; h c 1 E',
+  '╛': 'v c 0 2+; h 1 0 c+; h 2 0 c+', '╜': 'v 1 0 c+; v 2 0 c+; h c 0 2+', '╞': 'v c 0 E; h 1 c E; h 2 c E',
+  '╟': 'v 1 0 E; v 2 0 E; h c 2 E', '╡': 'v c 0 E; h 1 0 c+; h 2 0 c+', '╢': 'v 1 0 E; v 2 0 E; h c 0 1+',
+  '╤': 'h 1 0 E; h 2 0 E; v c 2 E', '╥': 'h c 0 E; v 1 c E; v 2 c E', '╧': 'h 1 0 E; h 2 0 E; v c 0 1+',
+  '╨': 'h c 0 E; v 1 0 c+; v 2 0 c+', '╪': 'h 1 0 E; h 2 0 E; v c 0 E', '╫': 'v 1 0 E; v 2 0 E; h c 0 E',
+  '█': 'r 0 0 E E', '▀': 'r 0 0 E m', '▄': 'r 0 m E E', '▌': 'r 0 0 m E', '▐': 'r m 0 E E',
+};
+const boxClass = (character) => `g${character.codePointAt(0).toString(16)}`;
+
+// The rules that draw each box character for a cell of `width` x `height`
+// device pixels: solid rectangles placed in whole device pixels, those that
+// reach the cell's far edge sized to it, so that no seam shows between rows.
+function boxRules(width, height) {
+  const thickness = Math.max(1, Math.round(width / 8));
+  const bands = (size) => {
+    const single = Math.floor((size - thickness) / 2);
+    const first = Math.floor((size - 3 * thickness) / 2);
+    return { c: single, 1: first, 2: first + 2 * thickness };
+  };
+  const axes = { x: { size: width, bands: bands(width) }, y: { size: height, bands: bands(height) } };
+  // An end along an axis in device pixels; null for the far edge.
+  const end = (axis, token) => {
+    if (token === '0') return 0;
+    if (token === 'E') return null;
+    if (token === 'm') return Math.floor(axes[axis].size / 2);
+    const band = axes[axis].bands[token.replace('+', '')];
+    return token.endsWith('+') ? band + thickness : band;
+  };
+  const px = (devicePixels) => `${devicePixels}px`;
+  const span = (from, to) => (to === null ? `calc(100% - ${px(from)})` : px(to - from));
+  const layer = (x0, x1, y0, y1) => `linear-gradient(currentColor, currentColor) ${px(x0)} ${px(y0)} / ${span(x0, x1)} ${span(y0, y1)} no-repeat`;
+  const rules = [];
+  for (const [character, shape] of Object.entries(BoxGeometry)) {
+    const layers = shape.split('; ').map((segment) => {
+      const [kind, ...ends] = segment.split(' ');
+      if (kind === 'r') return layer(end('x', ends[0]), end('x', ends[2]), end('y', ends[1]), end('y', ends[3]));
+      const across = kind === 'v' ? 'x' : 'y';
+      const along = kind === 'v' ? 'y' : 'x';
+      const at = axes[across].bands[ends[0]];
+      const [from, to] = [end(along, ends[1]), end(along, ends[2])];
+      return kind === 'v' ? layer(at, at + thickness, from, to) : layer(from, to, at, at + thickness);
+    });
+    rules.push(`#screen .${boxClass(character)}::before { background: ${layers.join(', ')}; }`);
+  }
+  return rules.join('\n');
+}
+
+const boxStyle = document.createElement('style');
+document.head.append(boxStyle);
+
+// The font's advance per pixel of its size, measured once.
+function fontAdvance(columns, fontSize) {
+  const measure = document.createElement('span');
+  measure.setAttribute('aria-hidden', 'true');
+  Object.assign(measure.style, {
+    position: 'absolute', visibility: 'hidden', whiteSpace: 'pre', left: '0', top: '0',
+    fontFamily: getComputedStyle(frame).fontFamily, fontSize: `${fontSize}px`,
+  });
+  measure.textContent = 'M'.repeat(columns);
+  document.body.append(measure);
+  const width = measure.getBoundingClientRect().width;
+  measure.remove();
+  return width / columns;
+}
+
+// Sizes the screen for the stage and the device's pixels: a cell W device
+// pixels wide and 2W high, as large as fits with a frame at least a cell
+// wide on every side, the frame filling the stage's width or height. The
+// frame is laid out in device pixels and scaled down by the pixel ratio,
+// so that every edge inside it falls on a whole device pixel at any ratio
+// (lengths of 0.8 CSS pixels, at 1.25, would not).
+function layout() {
+  const rows = rowElements.length;
+  if (rows === 0) return;
+  const columns = rowTexts[0].length;
+  const ratio = window.devicePixelRatio || 1;
+  const box = stage.getBoundingClientRect();
+  const width = Math.floor(box.width * ratio);
+  const height = Math.floor(box.height * ratio);
+  const byWidth = width / (columns + 2);
+  const byHeight = height / (2 * rows + 2);
+  const cell = Math.max(1, Math.floor(Math.min(byWidth, byHeight)));
+  const cellsWidth = columns * cell;
+  const cellsHeight = rows * 2 * cell;
+  let padX;
+  let padY;
+  if (byWidth <= byHeight) {
+    padX = Math.floor((width - cellsWidth) / 2);
+    padY = Math.min(padX, Math.floor((height - cellsHeight) / 2));
+  } else {
+    padY = Math.floor((height - cellsHeight) / 2);
+    padX = Math.min(padY, Math.floor((width - cellsWidth) / 2));
+  }
+  const frameWidth = cellsWidth + 2 * padX;
+  const frameHeight = cellsHeight + 2 * padY;
+  const left = Math.round(box.left * ratio + (width - frameWidth) / 2) / ratio - box.left;
+  const top = Math.round(box.top * ratio + (height - frameHeight) / 2) / ratio - box.top;
+  const px = (devicePixels) => `${devicePixels}px`;
+  Object.assign(frame.style, {
+    transform: `translate(${left}px, ${top}px) scale(${1 / ratio})`, width: px(frameWidth), height: px(frameHeight),
+    padding: `${px(padY)} ${px(padX)}`,
+  });
+  // The font's advance made the cell's width, the rest made up by spacing.
+  layout.advance ??= fontAdvance(columns, 100) / 100;
+  const fontSize = cell / layout.advance;
+  const spacing = cell - fontAdvance(columns, fontSize);
+  Object.assign(screen.style, {
+    width: px(cellsWidth), fontSize: `${fontSize}px`, letterSpacing: `${spacing}px`, lineHeight: px(2 * cell),
+  });
+  screen.style.setProperty('--cell-width', px(cell));
+  screen.style.setProperty('--cursor-height', px(Math.max(1, Math.round(cell / 4))));
+  for (const element of rowElements) element.style.height = px(2 * cell);
+  boxStyle.textContent = boxRules(cell, 2 * cell);
+}
+
+// Again whenever the stage or the device's pixel ratio (a zoom, another
+// screen) changes.
+new ResizeObserver(() => layout()).observe(stage);
+function watchRatio() {
+  matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener('change', () => {
+    layout();
+    watchRatio();
+  }, { once: true });
+}
+watchRatio();
 
 let module = null;
 // Keys are taken while the calculator runs, and while the page loads, as
@@ -214,6 +368,59 @@ document.addEventListener('paste', (event) => {
   typeText(text);
 });
 
+// A phone's keyboard and input methods type into the hidden field: their
+// key presses come as key code 229 (left to these events) and their text
+// as input events. Text committed at once is typed; text an input method
+// composes is typed as it grows, its corrections as Backspaces, so that
+// the calculator's line always shows what the field shows.
+let composed = '';
+function retype(text) {
+  let same = 0;
+  while (same < composed.length && same < text.length && composed[same] === text[same]) same++;
+  for (let i = same; i < composed.length; i++) pressKey(namedKey('Backspace'));
+  typeText(text.slice(same));
+  composed = text;
+}
+
+const namedKey = (key, { code = key, ctrl = false } = {}) =>
+  ({ key, code, shift: false, ctrl, alt: false, meta: false, altGraph: false });
+
+keyboardInput.addEventListener('beforeinput', (event) => {
+  if (event.isComposing || event.inputType === 'insertCompositionText') return;
+  event.preventDefault();
+  if (event.inputType === 'insertText' || event.inputType === 'insertReplacementText') typeText(event.data ?? '');
+  else if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph') pressKey(namedKey('Enter'));
+  else if (event.inputType === 'deleteContentBackward') pressKey(namedKey('Backspace'));
+});
+keyboardInput.addEventListener('compositionstart', () => {
+  composed = '';
+});
+keyboardInput.addEventListener('input', (event) => {
+  if (event.isComposing) retype(keyboardInput.value);
+});
+keyboardInput.addEventListener('compositionend', (event) => {
+  retype(event.data ?? keyboardInput.value);
+  composed = '';
+  keyboardInput.value = '';
+});
+
+const finePointer = matchMedia('(pointer: fine)');
+const focusKeyboardInput = () => keyboardInput.focus({ preventScroll: true });
+// A tap or a click on the screen, unless it selected text, brings the
+// keyboard up (on a phone) and the keys to the calculator.
+screen.addEventListener('click', () => {
+  if (!screenSelection()) focusKeyboardInput();
+});
+
+// The keys a phone's keyboard lacks. They keep the focus where it is, so
+// that the phone's keyboard stays up.
+for (const button of document.querySelectorAll('#keys button')) {
+  button.addEventListener('mousedown', (event) => event.preventDefault());
+  button.addEventListener('click', () => {
+    pressKey(namedKey(button.dataset.key, { code: button.dataset.code ?? button.dataset.key, ctrl: 'ctrl' in button.dataset }));
+  });
+}
+
 function beep() {
   try {
     const audio = (beep.context ??= new AudioContext());
@@ -241,7 +448,7 @@ async function run() {
   ended.hidden = true;
   takingKeys = true;
   document.body.dataset.state = 'running';
-  screen.focus();
+  if (finePointer.matches) focusKeyboardInput();
   const cause = await module.ccall('qv_page_run', 'number', [], [], { async: true });
   takingKeys = false;
   document.body.dataset.state = 'ended';
@@ -300,6 +507,7 @@ module = await createCalculatorModule({ page });
 keyBuffers = Object.fromEntries(['keyText', 'codeText', 'bytes'].map((name) => [name, module._malloc(KeyBufferSize)]));
 applyPalette();
 buildRows();
+layout();
 // What was typed while the module loaded, as the terminal would have sent it.
 for (let i = 0; i < input.length; i++) input[i] = bytesOf(input[i]);
 // What the tests read besides #screen: the cursor and the border as the

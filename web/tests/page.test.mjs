@@ -245,6 +245,19 @@ async function pressBreak(page) {
   await page.keyboard.up('Control');
 }
 
+// Once the page has drawn twice: its script sizes the screen when the
+// window changes, before the next frame.
+const nextFrames = (page) => page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+
+// The window's size and pixel ratio, set without puppeteer's setViewport,
+// which also turns touch emulation off and with it the mouse the browser
+// was started with (see --blink-settings below).
+async function setWindow(page, { width, height, deviceScaleFactor = 1 }) {
+  page.cdp ??= await page.createCDPSession();
+  await page.cdp.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor, mobile: false });
+  await nextFrames(page);
+}
+
 async function until(page, condition, timeoutMs = 5000) {
   const end = Date.now() + timeoutMs;
   for (;;) {
@@ -344,7 +357,11 @@ before(async () => {
   npmOrigin = await serve(npm);
   profile = mkdtempSync(join(tmpdir(), 'quorvandelite-chromium-'));
   const args = ['--headless', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
-    '--disable-sync', '--no-first-run', `--user-data-dir=${profile}`];
+    '--disable-sync', '--no-first-run', `--user-data-dir=${profile}`,
+    // A desktop's mouse: headless chromium has no pointer at all, where
+    // the page would show the keys for a touch screen. A page with touch
+    // emulated has a coarse pointer all the same.
+    '--blink-settings=primaryPointerType=4,availablePointerTypes=4,primaryHoverType=2,availableHoverTypes=2'];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium', headless: true, args });
 });
@@ -815,7 +832,7 @@ test('the frame and the cells scale to the window at the 80 x 25 shape', async (
   const page = await openPage();
   const shapes = [];
   for (const [width, height] of [[1280, 800], [640, 400], [600, 1000], [1600, 500]]) {
-    await page.setViewport({ width, height });
+    await setWindow(page, { width, height });
     const { frame, cells } = await page.evaluate(() => {
       const box = (id) => document.getElementById(id).getBoundingClientRect().toJSON();
       return { frame: box('frame'), cells: box('screen') };
@@ -830,6 +847,182 @@ test('the frame and the cells scale to the window at the 80 x 25 shape', async (
     shapes.push(cells.width / cells.height);
   }
   for (const shape of shapes) assert.ok(Math.abs(shape / shapes[0] - 1) < 0.02, `the cells' shapes are ${shapes}`);
+  await page.close();
+});
+
+// What a box's vertical line looks like on the page's pixels, from the top
+// of `fromRow` to the bottom of `toRow` in `column`: every pixel the line's
+// colour or the background's (sharp, no blend), and each pixel column the
+// line lights lit from top to bottom (no seam between the rows). Empty
+// when it is so, else what is wrong.
+async function verticalLineProblems(page, { fromRow, toRow, column, color }) {
+  const box = await page.$eval('#screen', (element) => element.getBoundingClientRect().toJSON());
+  const width = box.width / 80;
+  const height = box.height / 25;
+  // On whole device pixels, so that the picture is not resampled.
+  const ratio = await page.evaluate(() => window.devicePixelRatio);
+  const snap = (cssPixels) => Math.round(cssPixels * ratio) / ratio;
+  const clip = { x: snap(box.left + (column - 1) * width), y: snap(box.top + (fromRow - 1) * height), width: snap(width),
+    height: snap((toRow - fromRow + 1) * height) };
+  // Through the protocol, not puppeteer's screenshot, which would put back
+  // a viewport of its own for the picture.
+  page.cdp ??= await page.createCDPSession();
+  const { data: png } = await page.cdp.send('Page.captureScreenshot', { format: 'png', clip: { ...clip, scale: 1 } });
+  return page.evaluate(async (png, color) => {
+    const image = await createImageBitmap(await (await fetch(`data:image/png;base64,${png}`)).blob());
+    const canvas = new OffscreenCanvas(image.width, image.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    const { data } = context.getImageData(0, 0, image.width, image.height);
+    const near = (at, rgb) => rgb.every((value, i) => Math.abs(data[at + i] - value) <= 12);
+    const lineColor = [1, 3, 5].map((i) => parseInt(color.slice(i, i + 2), 16));
+    // The clip's outermost pixels may fall on the neighbouring cells'.
+    const kinds = [];
+    for (let y = 1; y < image.height - 1; y++) {
+      const row = [];
+      for (let x = 1; x < image.width - 1; x++) {
+        const at = 4 * (y * image.width + x);
+        row.push(near(at, lineColor) ? 'line' : near(at, [0, 0, 0]) ? 'background' : 'blend');
+      }
+      kinds.push(row);
+    }
+    const problems = [];
+    const blends = kinds.flat().filter((kind) => kind === 'blend').length;
+    if (blends > 0) problems.push(`${blends} pixels blend the line's colour with the background's`);
+    const middle = kinds[Math.floor(kinds.length / 2)];
+    const lit = middle.flatMap((kind, x) => (kind === 'line' ? [x] : []));
+    if (lit.length === 0) problems.push('no line');
+    for (const x of lit) {
+      const gaps = kinds.flatMap((row, y) => (row[x] === 'line' ? [] : [y + 1]));
+      if (gaps.length > 0) problems.push(`pixel column ${x + 1} has gaps at pixel rows ${gaps.join(', ')}`);
+    }
+    return `${problems.join('; ')}${problems.length ? ` (${image.width} x ${image.height} pixels)` : ''}`;
+  }, png, color);
+}
+
+const TitleBoxes = [
+  { name: 'the blue box', fromRow: 6, toRow: 9, column: 18, color: '#5555ff' },
+  { name: 'the red box', fromRow: 14, toRow: 15, column: 59, color: '#ff5555' },
+];
+
+test('the boxes\' vertical double lines are whole and sharp at pixel ratios 1, 1.25 and 2', async () => {
+  const page = await openPage();
+  for (const deviceScaleFactor of [1, 1.25, 2]) {
+    await setWindow(page, { width: 1000, height: 700, deviceScaleFactor });
+    for (const line of TitleBoxes) {
+      const problems = await verticalLineProblems(page, line);
+      assert.equal(problems, '', `${line.name} at ratio ${deviceScaleFactor}: ${problems}`);
+    }
+  }
+  await page.close();
+});
+
+// A phone: its viewport, touch and no fine pointer, held upright or
+// sideways; the page at its drawn title screen.
+// A phone: its viewport, touch and no fine pointer, held upright or
+// sideways; the page at its drawn title screen. Set through the protocol
+// as setWindow does (puppeteer's emulation would take the pictures in CSS
+// pixels).
+async function openPhone({ landscape = false, deviceScaleFactor = 2.75 } = {}) {
+  const page = await browser.newPage();
+  const [width, height] = landscape ? [851, 393] : [393, 851];
+  page.cdp = await page.createCDPSession();
+  await page.cdp.send('Emulation.setDeviceMetricsOverride', {
+    width, height, deviceScaleFactor, mobile: true,
+    screenOrientation: landscape ? { type: 'landscapePrimary', angle: 90 } : { type: 'portraitPrimary', angle: 0 },
+  });
+  await page.cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+  await page.cdp.send('Emulation.setUserAgentOverride', {
+    userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/126.0 Mobile Safari/537.36',
+  });
+  await page.goto(`${origin}/`, { waitUntil: 'load' });
+  assert.equal(await until(page, (screen) => (text(screen, 21, 15, TitlePrompt.length) === TitlePrompt ? '' : 'no title screen')), '');
+  return page;
+}
+
+// What a phone's keyboard sends: a key press of code 229, whose text comes
+// as an input event; a line end as text too. Text an input method composes
+// grows in the field before it is committed.
+async function softKeyboard(page, text, { composed = false } = {}) {
+  const press = (type) => page.cdp.send('Input.dispatchKeyEvent', { type, key: 'Unidentified', windowsVirtualKeyCode: 229 });
+  if (composed) {
+    for (let length = 1; length <= text.length; length++) {
+      await press('rawKeyDown');
+      await page.cdp.send('Input.imeSetComposition', { text: text.slice(0, length), selectionStart: length, selectionEnd: length });
+      await press('keyUp');
+    }
+    await page.cdp.send('Input.insertText', { text });
+    return;
+  }
+  for (const character of text) {
+    await press('rawKeyDown');
+    await page.cdp.send('Input.insertText', { text: character === '\r' ? '\n' : character });
+    await press('keyUp');
+  }
+}
+
+// A phone keyboard's Backspace on an empty field: only its input event.
+async function softBackspace(page) {
+  await page.cdp.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', key: 'Unidentified', windowsVirtualKeyCode: 229 });
+  await page.$eval('#keyboard-input', (field) =>
+    field.dispatchEvent(new InputEvent('beforeinput', { inputType: 'deleteContentBackward', bubbles: true, cancelable: true })));
+  await page.cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'Unidentified', windowsVirtualKeyCode: 229 });
+}
+
+const focusedId = (page) => page.evaluate(() => document.activeElement?.id);
+const shows = (page, selector) => page.$eval(selector, (element) => getComputedStyle(element).display !== 'none');
+
+test('on a phone, a tap brings up its keyboard, which types the loan through to its schedule and totals', async () => {
+  const page = await openPhone();
+  // Upright: the screen the full width, and a word about turning the phone.
+  const frame = await page.$eval('#frame', (element) => element.getBoundingClientRect().toJSON());
+  assert.ok(frame.width >= 0.97 * 393 && frame.left >= 0 && frame.right <= 393, `the frame is ${JSON.stringify(frame)}`);
+  assert.equal(await shows(page, '#turn-hint'), true);
+  assert.equal(await shows(page, '#keys'), true);
+  const { x, y } = await cellPoint(page, 12, 40);
+  await page.touchscreen.tap(x, y);
+  assert.equal(await focusedId(page), 'keyboard-input', 'a tap on the screen does not bring up the keyboard');
+  await softKeyboard(page, ' ');
+  await typeAndSeeScreen(page, [], 'entry_amount.txt');
+  await softKeyboard(page, '19');
+  await typeAndSeeRow(page, [], 9, 'AMOUNT OF THE LOAN   $ ? 19');
+  await softBackspace(page);
+  await typeAndSeeRow(page, [], 9, 'AMOUNT OF THE LOAN   $ ? 1 ');
+  await softKeyboard(page, '000\r12\r');
+  await softKeyboard(page, '36', { composed: true });
+  await softKeyboard(page, '\r');
+  await typeAndSeeScreen(page, [], 'payment_menu_1000.txt');
+  await softKeyboard(page, '2\r40\r');
+  await typeAndSeeScreen(page, [], 'override_menu.txt');
+  await softKeyboard(page, '1\r');
+  await typeAndSeeScreen(page, [], 'schedule_page1.txt');
+  await softKeyboard(page, ' ');
+  await typeAndSeeScreen(page, [], 'schedule_page2.txt');
+  // The keys a phone's keyboard lacks, on the page; they leave the keyboard up.
+  await page.tap('#keys [data-key=ArrowDown]');
+  await typeAndSeeScreen(page, [], 'totals.txt');
+  assert.equal(await focusedId(page), 'keyboard-input', 'a key on the page took the focus from the keyboard');
+  await softKeyboard(page, 'k');
+  await typeAndSeeScreen(page, [], 'totals_menu.txt');
+  await softKeyboard(page, '12');
+  await typeAndSeeRow(page, [], 23, '? 12');
+  await page.tap('#keys [data-key=Escape]');
+  await typeAndSeeRow(page, [], 23, '?   ');
+  await page.tap('#keys [data-ctrl]');
+  await waitForState(page, 'ended');
+  await page.close();
+});
+
+test('on a phone held sideways the screen fills the height, its boxes whole and sharp at ratio 2', async () => {
+  const page = await openPhone({ landscape: true, deviceScaleFactor: 2 });
+  const frame = await page.$eval('#frame', (element) => element.getBoundingClientRect().toJSON());
+  assert.ok(frame.height >= 0.97 * 393 && frame.top >= 0 && frame.bottom <= 393, `the frame is ${JSON.stringify(frame)}`);
+  assert.equal(await shows(page, '#turn-hint'), false);
+  assert.equal(await shows(page, '#keys'), true);
+  for (const line of TitleBoxes) {
+    const problems = await verticalLineProblems(page, line);
+    assert.equal(problems, '', `${line.name}: ${problems}`);
+  }
   await page.close();
 });
 
