@@ -905,9 +905,9 @@ const TitleBoxes = [
   { name: 'the red box', fromRow: 14, toRow: 15, column: 59, color: '#ff5555' },
 ];
 
-test('the boxes\' vertical double lines are whole and sharp at pixel ratios 1, 1.25 and 2', async () => {
+test('the boxes\' vertical double lines are whole and sharp at pixel ratios 1, 1.25, 1.5, 2 and 3', async () => {
   const page = await openPage();
-  for (const deviceScaleFactor of [1, 1.25, 2]) {
+  for (const deviceScaleFactor of [1, 1.25, 1.5, 2, 3]) {
     await setWindow(page, { width: 1000, height: 700, deviceScaleFactor });
     for (const line of TitleBoxes) {
       const problems = await verticalLineProblems(page, line);
