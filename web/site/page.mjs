@@ -509,7 +509,7 @@ applyPalette();
 buildRows();
 layout();
 // What was typed while the module loaded, as the terminal would have sent it.
-for (let i = 0; i < input.length; i++) input[i] = bytesOf(input[i]);
+input.splice(0, input.length, ...input.map(bytesOf).filter((bytes) => bytes.length > 0));
 // What the tests read besides #screen: the cursor and the border as the
 // model has them, and the module's heap in use.
 window.calculatorPage = { shown, heapInUse: () => module._qv_page_heap_in_use() };
