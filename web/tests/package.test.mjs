@@ -1,9 +1,13 @@
-// The npm package against the native program: the same payments, schedules
-// and totals for random loans, the same batch bytes on odd inputs, the same
-// rows and stop for a schedule that stops in its table; and the package on
-// its own: its exports and results as declared, its failed lines counted,
-// a read error thrown, and each call unaffected by the calls before it.
-//   QV_NPM: the package's folder; QV_NATIVE: the native program.
+// The npm package (its node form) against the native program: the same
+// payments, schedules (in texts and in numbers) and totals for random loans,
+// the same batch and stream bytes on odd inputs, the same rows and stop for
+// a schedule that stops in its table, a large stream's bytes in flat memory;
+// and the package on its own: its exports and results as declared, wrong and
+// unknown options refused, its failed lines counted, only Errors thrown when
+// memory runs out or the output passes the longest string, and each call
+// unaffected by the calls before it.
+//   QV_NPM: the package's folder; QV_NATIVE: the native program;
+//   QV_STREAM_MB: the large stream's size (32 MiB unless told).
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
