@@ -531,10 +531,13 @@ class SideBySide {
     const double interest = (quick + RoundingShift) - RoundingShift;
     const double balanceAndInterest = balance + interest;
     const double newBalance = balanceAndInterest - v.payment[K];
-    const bool stepped = (InterestRoundingAddend - std::fabs(quick - interest) > quick * 0x1p-52) &
-                         (balanceAndInterest - balance == interest) &
-                         (std::max(balanceAndInterest, v.interestToDate[K]) < v.limit[K]) &
-                         (v.left[K] > 1) & (newBalance > 0);
+    // The tests as 0 or 1, taken together by `&` (clang warns of `&` on
+    // bools): no branch for each.
+    const int stepped =
+        static_cast<int>(InterestRoundingAddend - std::fabs(quick - interest) > quick * 0x1p-52) &
+        static_cast<int>(balanceAndInterest - balance == interest) &
+        static_cast<int>(std::max(balanceAndInterest, v.interestToDate[K]) < v.limit[K]) &
+        static_cast<int>(v.left[K] > 1) & static_cast<int>(newBalance > 0);
     if (!stepped) [[unlikely]]
       return false;
     v.balance[K] = newBalance;
