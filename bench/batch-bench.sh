@@ -38,12 +38,15 @@ sizes=(10000 100000 1000000)
 if [ "${SKIP_BUILD:-0}" != 1 ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUORVANDELITE_TESTS=OFF >/dev/null
   cmake --build "$build" -j "$(nproc)" --target quorvandelite >/dev/null
+fi
+program="$build/app/quorvandelite"
+soft_program="$soft_build/app/quorvandelite"
+# The software type's build of the same source (built once even with SKIP_BUILD).
+if [ "${SKIP_BUILD:-0}" != 1 ] || [ ! -x "$soft_program" ]; then
   cmake -S "$root" -B "$soft_build" -DCMAKE_BUILD_TYPE=Release -DQUORVANDELITE_TESTS=OFF \
     -DQUORVANDELITE_SOFT_EXTENDED=ON >/dev/null
   cmake --build "$soft_build" -j "$(nproc)" --target quorvandelite >/dev/null
 fi
-program="$build/app/quorvandelite"
-soft_program="$soft_build/app/quorvandelite"
 "$python" -c 'import numpy' 2>/dev/null || { echo "batch-bench: needs numpy for $python (Debian: python3-numpy)" >&2; exit 1; }
 for tool in node npm taskset g++ /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "batch-bench: needs $tool (Debian: apt-get install npm)" >&2; exit 1; }
