@@ -2,6 +2,7 @@
 // the keys given to it as a terminal would send them, the screen's text to
 // copy, and a way to start again when it ends.
 import createCalculatorModule from './calculator.mjs';
+import { BoxGeometry, boxClass, boxRules } from './box-drawing.mjs';
 
 const stage = document.getElementById('stage');
 const frame = document.getElementById('frame');
@@ -72,72 +73,6 @@ function draw(cells, cursorRow, cursorColumn, cursorShown, border) {
   }
   if (border !== shown.border) frame.style.background = `var(--pc${border})`;
   Object.assign(shown, { cursorRow, cursorColumn, cursorShown, border });
-}
-
-// The box-drawing and block characters of code page 437, drawn as
-// rectangles in their cell so that they join from cell to cell at any size.
-// "v B Y0 Y1" is a vertical line in the band B (c the middle; 1 and 2 the
-// left and right lines of a double one) from Y0 down to Y1; "h B X0 X1" a
-// horizontal one (c; 1 the upper, 2 the lower line) from X0 to X1; "r X0
-// Y0 X1 Y1" a block. An end is 0 or E (the cell's edges), m (its middle), or
-// a crossing line's band: its near side (c, 1, 2) or its far side (c+, 1+,
-// 2+).
-const BoxGeometry = {
-  '─': 'h c 0 E', '│': 'v c 0 E', '┌': 'v c c E; h c c E', '┐': 'v c c E; h c 0 c+', '└': 'v c 0 c+; h c c E',
-  '┘': 'v c 0 c+; h c 0 c+', '├': 'v c 0 E; h c c E', '┤': 'v c 0 E; h c 0 c+', '┬': 'h c 0 E; v c c E',
-  '┴': 'h c 0 E; v c 0 c+', '┼': 'h c 0 E; v c 0 E',
-  '═': 'h 1 0 E; h 2 0 E', '║': 'v 1 0 E; v 2 0 E',
-  '╔': 'v 1 1 E; v 2 2 E; h 1 1 E; h 2 2 E', '╗': 'v 2 1 E; v 1 2 E; h 1 0 2+; h 2 0 1+',
-  '╚': 'v 1 0 2+; v 2 0 1+; h 2 1 E; h 1 2 E', '╝': 'v 2 0 2+; v 1 0 1+; h 2 0 2+; h 1 0 1+',
-  '╠': 'v 1 0 E; v 2 0 1+; v 2 2 E; h 1 2 E; h 2 2 E', '╣': 'v 2 0 E; v 1 0 1+; v 1 2 E; h 1 0 1+; h 2 0 1+',
-  '╦': 'h 1 0 E; h 2 0 1+; h 2 2 E; v 1 2 E; v 2 2 E', '╩': 'h 2 0 E; h 1 0 1+; h 1 2 E; v 1 0 1+; v 2 0 1+',
-  '╬': 'h 1 0 1+; h 1 2 E; h 2 0 1+; h 2 2 E; v 1 0 1+; v 1 2 E; v 2 0 1+; v 2 2 E',
-  '╒': 'v c 1 E; h 1 c E; h 2 c E', '╓': 'v 1 c E; v 2 c E; h c 1 E', '╕': 'v c 1 E; h 1 0 c+; h 2 0 c+',
-  '╖': 'v 1 c E; v 2 c E; h c 0 2+', '╘': 'v c 0 2+; h 1 c E; h 2 c E', '╙': 'v 1 0 c+; v 2 0 c+; h c 1 E',
-  '╛': 'v c 0 2+; h 1 0 c+; h 2 0 c+', '╜': 'v 1 0 c+; v 2 0 c+; h c 0 2+', '╞': 'v c 0 E; h 1 c E; h 2 c E',
-  '╟': 'v 1 0 E; v 2 0 E; h c 2 E', '╡': 'v c 0 E; h 1 0 c+; h 2 0 c+', '╢': 'v 1 0 E; v 2 0 E; h c 0 1+',
-  '╤': 'h 1 0 E; h 2 0 E; v c 2 E', '╥': 'h c 0 E; v 1 c E; v 2 c E', '╧': 'h 1 0 E; h 2 0 E; v c 0 1+',
-  '╨': 'h c 0 E; v 1 0 c+; v 2 0 c+', '╪': 'h 1 0 E; h 2 0 E; v c 0 E', '╫': 'v 1 0 E; v 2 0 E; h c 0 E',
-  '█': 'r 0 0 E E', '▀': 'r 0 0 E m', '▄': 'r 0 m E E', '▌': 'r 0 0 m E', '▐': 'r m 0 E E',
-};
-const boxClass = (character) => `g${character.codePointAt(0).toString(16)}`;
-
-// The rules that draw each box character for a cell of `width` x `height`
-// device pixels: solid rectangles placed in whole device pixels, those that
-// reach the cell's far edge sized to it, so that no seam shows between rows.
-function boxRules(width, height) {
-  const thickness = Math.max(1, Math.round(width / 8));
-  const bands = (size) => {
-    const single = Math.floor((size - thickness) / 2);
-    const first = Math.floor((size - 3 * thickness) / 2);
-    return { c: single, 1: first, 2: first + 2 * thickness };
-  };
-  const axes = { x: { size: width, bands: bands(width) }, y: { size: height, bands: bands(height) } };
-  // An end along an axis in device pixels; null for the far edge.
-  const end = (axis, token) => {
-    if (token === '0') return 0;
-    if (token === 'E') return null;
-    if (token === 'm') return Math.floor(axes[axis].size / 2);
-    const band = axes[axis].bands[token.replace('+', '')];
-    return token.endsWith('+') ? band + thickness : band;
-  };
-  const px = (devicePixels) => `${devicePixels}px`;
-  const span = (from, to) => (to === null ? `calc(100% - ${px(from)})` : px(to - from));
-  const layer = (x0, x1, y0, y1) => `linear-gradient(currentColor, currentColor) ${px(x0)} ${px(y0)} / ${span(x0, x1)} ${span(y0, y1)} no-repeat`;
-  const rules = [];
-  for (const [character, shape] of Object.entries(BoxGeometry)) {
-    const layers = shape.split('; ').map((segment) => {
-      const [kind, ...ends] = segment.split(' ');
-      if (kind === 'r') return layer(end('x', ends[0]), end('x', ends[2]), end('y', ends[1]), end('y', ends[3]));
-      const across = kind === 'v' ? 'x' : 'y';
-      const along = kind === 'v' ? 'y' : 'x';
-      const at = axes[across].bands[ends[0]];
-      const [from, to] = [end(along, ends[1]), end(along, ends[2])];
-      return kind === 'v' ? layer(at, at + thickness, from, to) : layer(from, to, at, at + thickness);
-    });
-    rules.push(`#screen .${boxClass(character)}::before { background: ${layers.join(', ')}; }`);
-  }
-  return rules.join('\n');
 }
 
 const boxStyle = document.createElement('style');

@@ -30,6 +30,9 @@ echo "The package's tarball, installed into an empty folder"
 echo "The package in users' projects: node (ES module, CommonJS, TypeScript), esbuild, vite and webpack pages"
 (cd "$tests_dir" && QV_NPM=$web_build/npm QV_NATIVE=$native node --test package-projects.test.mjs)
 
+echo "The page's box characters, drawn from their geometry"
+node --test "$here/box-drawing.test.mjs"
+
 echo "The page in headless chromium against the end-to-end fixtures"
 (cd "$tests_dir" && QV_SITE=$web_build/site QV_NPM=$web_build/npm QV_FIXTURES=$here/../../tests/e2e/fixtures node --test page.test.mjs)
 
