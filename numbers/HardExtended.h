@@ -2,7 +2,7 @@
 // The 80-bit extended format on the x87: long double, where it is that
 // format (x86), behind the same interface as SoftExtended. Each function is
 // a few of the unit's own instructions (an operator is one) or the C
-// library's long double function of its kind (llrint, ilogb, exp2 and log2).
+// library's long double function of its kind (llrint, exp2 and log2).
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -108,8 +108,18 @@ class HardExtended {
   friend std::uint64_t smallWholeToUint64(HardExtended whole) {
     return static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<double>(whole.value_)));
   }
-  // The power of two of the leading bit (ilogb): for finite nonzero x.
-  friend int binaryExponent(HardExtended x) { return std::ilogb(x.value_); }
+  // The power of two of the leading bit (ilogb): for finite nonzero x; 0
+  // and a not-a-number give INT_MIN, an infinity INT_MAX, as glibc's do.
+  // From the layout's fields, not the library's call, which costs more
+  // than the few instructions it stands for.
+  friend int binaryExponent(HardExtended x) {
+    const Layout bits = x.layout();
+    const int field = bits.signAndExponent & 0x7fff;
+    if (field == 0x7fff) return isNaN(x) ? INT32_MIN : INT32_MAX;
+    if (bits.significand == 0) return INT32_MIN;
+    if (field != 0) return field - 16383;
+    return -16382 - std::countl_zero(bits.significand);
+  }
   // |b| to the power x, by way of the logarithm: exp2(x log2|b|).
   friend HardExtended magnitudePower(HardExtended b, HardExtended x) {
     return std::exp2(x.value_ * std::log2(std::fabs(b.value_)));
