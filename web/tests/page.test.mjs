@@ -859,45 +859,80 @@ async function verticalLineProblems(page, { fromRow, toRow, column, color }) {
   const box = await page.$eval('#screen', (element) => element.getBoundingClientRect().toJSON());
   const width = box.width / 80;
   const height = box.height / 25;
-  // On whole device pixels, so that the picture is not resampled.
+  const kinds = await pixelKinds(page, { x: box.left + (column - 1) * width, y: box.top + (fromRow - 1) * height, width,
+    height: (toRow - fromRow + 1) * height }, { line: color, background: '#000000' });
+  const problems = [];
+  const blends = kinds.flat().filter((kind) => kind === 'blend').length;
+  if (blends > 0) problems.push(`${blends} pixels blend the line's colour with the background's`);
+  const middle = kinds[Math.floor(kinds.length / 2)];
+  const lit = middle.flatMap((kind, x) => (kind === 'line' ? [x] : []));
+  if (lit.length === 0) problems.push('no line');
+  for (const x of lit) {
+    const gaps = kinds.flatMap((row, y) => (row[x] === 'line' ? [] : [y + 1]));
+    if (gaps.length > 0) problems.push(`pixel column ${x + 1} has gaps at pixel rows ${gaps.join(', ')}`);
+  }
+  return `${problems.join('; ')}${problems.length ? ` (${middle.length} x ${kinds.length} pixels)` : ''}`;
+}
+
+// The page's device pixels in a region (CSS pixels, put on whole device
+// pixels so that the picture is not resampled), each named by the colour
+// it is (`colors`: name to #rrggbb) or 'blend'. The region's outermost
+// pixels are left out: they may fall on the neighbouring cells'.
+async function pixelKinds(page, region, colors) {
   const ratio = await page.evaluate(() => window.devicePixelRatio);
   const snap = (cssPixels) => Math.round(cssPixels * ratio) / ratio;
-  const clip = { x: snap(box.left + (column - 1) * width), y: snap(box.top + (fromRow - 1) * height), width: snap(width),
-    height: snap((toRow - fromRow + 1) * height) };
+  const clip = { x: snap(region.x), y: snap(region.y), width: snap(region.width), height: snap(region.height), scale: 1 };
   // Through the protocol, not puppeteer's screenshot, which would put back
   // a viewport of its own for the picture.
   page.cdp ??= await page.createCDPSession();
-  const { data: png } = await page.cdp.send('Page.captureScreenshot', { format: 'png', clip: { ...clip, scale: 1 } });
-  return page.evaluate(async (png, color) => {
+  const { data: png } = await page.cdp.send('Page.captureScreenshot', { format: 'png', clip });
+  return page.evaluate(async (png, colors) => {
     const image = await createImageBitmap(await (await fetch(`data:image/png;base64,${png}`)).blob());
-    const canvas = new OffscreenCanvas(image.width, image.height);
-    const context = canvas.getContext('2d');
+    const context = new OffscreenCanvas(image.width, image.height).getContext('2d');
     context.drawImage(image, 0, 0);
     const { data } = context.getImageData(0, 0, image.width, image.height);
-    const near = (at, rgb) => rgb.every((value, i) => Math.abs(data[at + i] - value) <= 12);
-    const lineColor = [1, 3, 5].map((i) => parseInt(color.slice(i, i + 2), 16));
-    // The clip's outermost pixels may fall on the neighbouring cells'.
+    const rgbs = Object.entries(colors).map(([name, hex]) => [name, [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16))]);
     const kinds = [];
     for (let y = 1; y < image.height - 1; y++) {
       const row = [];
       for (let x = 1; x < image.width - 1; x++) {
         const at = 4 * (y * image.width + x);
-        row.push(near(at, lineColor) ? 'line' : near(at, [0, 0, 0]) ? 'background' : 'blend');
+        const named = rgbs.find(([, rgb]) => rgb.every((value, i) => Math.abs(data[at + i] - value) <= 12));
+        row.push(named ? named[0] : 'blend');
       }
       kinds.push(row);
     }
-    const problems = [];
-    const blends = kinds.flat().filter((kind) => kind === 'blend').length;
-    if (blends > 0) problems.push(`${blends} pixels blend the line's colour with the background's`);
-    const middle = kinds[Math.floor(kinds.length / 2)];
-    const lit = middle.flatMap((kind, x) => (kind === 'line' ? [x] : []));
-    if (lit.length === 0) problems.push('no line');
-    for (const x of lit) {
-      const gaps = kinds.flatMap((row, y) => (row[x] === 'line' ? [] : [y + 1]));
-      if (gaps.length > 0) problems.push(`pixel column ${x + 1} has gaps at pixel rows ${gaps.join(', ')}`);
-    }
-    return `${problems.join('; ')}${problems.length ? ` (${image.width} x ${image.height} pixels)` : ''}`;
-  }, png, color);
+    return kinds;
+  }, png, colors);
+}
+
+// The cursor in its cell and the frame's edge, with the blinking stopped
+// where the cursor shows: each pixel the one colour or the other, the
+// cursor whole rows of its cell, the frame's edge one column all the way.
+async function cursorAndFrameProblems(page) {
+  await page.evaluate(() => document.getAnimations().forEach((animation) => {
+    animation.pause();
+    animation.currentTime = 0;
+  }));
+  const problems = [];
+  const cursor = await page.$eval('#screen .cursor', (element) => element.getBoundingClientRect().toJSON());
+  const cell = await pixelKinds(page, cursor, { cursor: '#ffffff', background: '#0000aa' });
+  if (cell.flat().includes('blend')) problems.push('the cursor blends with the background');
+  const cursorRows = cell.filter((row) => row.every((kind) => kind === 'cursor')).length;
+  if (cursorRows === 0 || cell.some((row) => new Set(row).size > 1)) problems.push(`the cursor is not whole rows: ${JSON.stringify(cell.map((row) => row.join('').replace(/cursor/g, '#').replace(/background/g, '.')))}`);
+  const frame = await page.$eval('#frame', (element) => element.getBoundingClientRect().toJSON());
+  const ratio = await page.evaluate(() => window.devicePixelRatio);
+  // The left edge, or the top one where the frame fills the width.
+  const colors = { outside: '#000000', frame: '#00aa00' };
+  const straight = (rows) => new Set(rows.map((row) => row.join())).size === 1;
+  const byLeft = frame.left * ratio >= 3;
+  const edge = byLeft
+    ? await pixelKinds(page, { x: frame.left - 3 / ratio, y: frame.top + frame.height / 4, width: 6 / ratio, height: frame.height / 2 }, colors)
+    : await pixelKinds(page, { x: frame.left + frame.width / 4, y: frame.top - 3 / ratio, width: frame.width / 2, height: 6 / ratio }, colors);
+  if (edge.flat().includes('blend')) problems.push('the frame\'s edge blends with the page');
+  if (!straight(byLeft ? edge : edge[0].map((_, x) => edge.map((row) => row[x])))) problems.push('the frame\'s edge is not straight');
+  if (!edge.flat().includes('outside') || !edge.flat().includes('frame')) problems.push('no frame\'s edge where it should be');
+  return problems.join('; ');
 }
 
 const TitleBoxes = [
@@ -905,14 +940,22 @@ const TitleBoxes = [
   { name: 'the red box', fromRow: 14, toRow: 15, column: 59, color: '#ff5555' },
 ];
 
-test('the boxes\' vertical double lines are whole and sharp at pixel ratios 1, 1.25, 1.5, 2 and 3', async () => {
+test('the boxes\' vertical double lines, the cursor and the frame are whole and sharp at pixel ratios 1, 1.25, 1.5, 2 and 3', async () => {
   const page = await openPage();
-  for (const deviceScaleFactor of [1, 1.25, 1.5, 2, 3]) {
+  const ratios = [1, 1.25, 1.5, 2, 3];
+  for (const deviceScaleFactor of ratios) {
     await setWindow(page, { width: 1000, height: 700, deviceScaleFactor });
     for (const line of TitleBoxes) {
       const problems = await verticalLineProblems(page, line);
       assert.equal(problems, '', `${line.name} at ratio ${deviceScaleFactor}: ${problems}`);
     }
+  }
+  // The cursor and the frame too, on the entry's blue with its green frame.
+  await typeAndSeeScreen(page, [' '], 'entry_amount.txt');
+  for (const deviceScaleFactor of ratios) {
+    await setWindow(page, { width: 1000, height: 700, deviceScaleFactor });
+    const problems = await cursorAndFrameProblems(page);
+    assert.equal(problems, '', `at ratio ${deviceScaleFactor}: ${problems}`);
   }
   await page.close();
 });
