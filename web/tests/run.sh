@@ -2,8 +2,8 @@
 # The web build's tests: the npm package against the native program, the
 # package's tarball installed into an empty folder with its declarations
 # checked by tsc there, and into users' projects of every kind (node's and
-# bundlers' pages in headless chromium), and the page in headless chromium
-# against the end-to-end fixtures.
+# bundlers' pages in headless chromium), the page's box characters in node,
+# and the page in headless chromium against the end-to-end fixtures.
 #   web/tests/run.sh WEB_BUILD NATIVE_PROGRAM
 set -euo pipefail
 web_build=$(realpath "$1")
