@@ -1,10 +1,13 @@
 // The page in Debian's headless chromium, served by python3 -m http.server:
 // the end-to-end scenarios of the terminal (tests/e2e/*.cpp) that a page can
 // show (the title screen and its clock, the loan entry, the restarts, the
-// ways the program ends), their keys typed into it, and each screen read
-// from #screen compared with the same fixtures (characters, colours,
-// cursor) or the same texts; the frame in the screen's border colour,
-// scaled with the cells to the window.
+// ways the program ends, keys of every kind), their keys typed into it, and
+// each screen read from #screen compared with the same fixtures
+// (characters, colours, cursor) or the same texts; the frame in the
+// screen's border colour, scaled with the cells to the window; the loan
+// typed on an emulated phone; copying and pasting; the pixels of the boxes,
+// the cursor and the frame at several pixel ratios; the page opened from
+// disk, and again with no network.
 // And the npm package loaded by a page, as a browser's program would.
 //   QV_SITE: the page's folder; QV_NPM: the package's folder;
 //   QV_FIXTURES: tests/e2e/fixtures.
