@@ -6,11 +6,12 @@
 #include <string_view>
 
 #include "cli/LoanFigures.h"
+#include "cli/RecordFields.h"
 
 namespace qv {
 
 // amount,rate,months[,payment]: the names of a header line's fields.
-constexpr std::array<std::string_view, 4> LoanFieldNames = {"amount", "rate", "months", "payment"};
+inline constexpr const auto& LoanFieldNames = TypedLoanNames;
 constexpr std::size_t MaxLoanFields = LoanFieldNames.size();
 
 struct BatchFields {

@@ -48,21 +48,22 @@ char* writePlainMasked(char* out, std::string_view masked) {
   return out + plain.digits.size();
 }
 
-void appendPlainFigure(std::string& out, FigureForm form, std::string_view text) {
+void appendPlainFigure(std::string& out, FieldForm form, std::string_view text) {
   const std::size_t start = out.size();
   out.resize(start + text.size());
   char* const at = out.data() + start;
-  char* const end = form == FigureForm::Free ? writePlainNumber(at, text) : writePlainMasked(at, text);
+  char* const end = writePlainFigure(at, form, text);
   out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
-void appendJsonNumber(std::string& out, std::string_view plain) {
+char* writeJsonNumber(char* out, std::string_view plain) {
   if (!plain.empty() && plain.front() == '-') {
-    out.push_back('-');
+    *out++ = '-';
     plain.remove_prefix(1);
   }
-  if (!plain.empty() && plain.front() == '.') out.push_back('0');
-  out.append(plain);
+  if (!plain.empty() && plain.front() == '.') *out++ = '0';
+  if (!plain.empty()) std::memcpy(out, plain.data(), plain.size());
+  return out + plain.size();
 }
 
 void appendInteger(std::string& out, std::int64_t value) {

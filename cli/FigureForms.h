@@ -128,15 +128,23 @@ inline char* writePlainCents(char* out, std::uint64_t cents) {
   return point + 3;
 }
 
-// How a figure's text becomes a field: which of the two plain forms.
-enum class FigureForm : std::uint8_t { Free, Masked };
+// What a record's field holds, and so how it is written: a figure's text in
+// the free format or through the money mask (each written in its plain form
+// above), a whole number, or words.
+enum class FieldForm : std::uint8_t { Free, Masked, Integer, Text };
 
-// The plain form of either kind appended to `out`.
-void appendPlainFigure(std::string& out, FigureForm form, std::string_view text);
+// The plain form of a figure's text (Free or Masked), written at `out` as
+// above or appended to `out`.
+inline char* writePlainFigure(char* out, FieldForm form, std::string_view text) {
+  return form == FieldForm::Masked ? writePlainMasked(out, text) : writePlainNumber(out, text);
+}
+void appendPlainFigure(std::string& out, FieldForm form, std::string_view text);
 
 // A plain number as a JSON number with the same digits: JSON needs a digit
 // before the point, so ".5" -> "0.5" and "-.5" -> "-0.5"; nothing else changes.
-void appendJsonNumber(std::string& out, std::string_view plain);
+// Written at `out`, which has room for one more character than the plain
+// number; returns the end.
+char* writeJsonNumber(char* out, std::string_view plain);
 
 // The decimal digits of a whole number.
 void appendInteger(std::string& out, std::int64_t value);

@@ -1,79 +1,107 @@
 #include "cli/JsonWriter.h"
 
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "cli/BatchRecords.h"
-#include "cli/LoanMessages.h"
 #include "cli/RecordFields.h"
 
 namespace qv {
 namespace {
 
-// {"name":number,...}: a field list as an object, its figures as numbers
-// with the very digits of the other forms.
-template <typename Source, std::size_t N>
-void appendObject(std::string& out, const std::array<RecordField<Source>, N>& fields,
-                  const Source& source) {
-  out.push_back('{');
-  for (std::size_t i = 0; i < N; ++i) {
-    if (i > 0) out.push_back(',');
-    out.push_back('"');
-    out.append(fields[i].name);
-    out.append("\":");
-    // Every object's figures are always there.
-    const std::string_view text = fields[i].figure(source)->view();
-    char plain[FigureText::Capacity];
-    const char* end = fields[i].form == FigureForm::Free ? writePlainNumber(plain, text)
-                                                         : writePlainMasked(plain, text);
-    appendJsonNumber(out, std::string_view(plain, static_cast<std::size_t>(end - plain)));
-  }
-  out.push_back('}');
+// Whether a member follows another, after a comma.
+enum class After : bool { Start, Member };
+
+// "name": or ,"name": the start of an object's member, made in place.
+void appendMemberName(std::string& out, After after, std::string_view name) {
+  const std::size_t start = out.size();
+  const std::size_t comma = after == After::Member ? 1 : 0;
+  out.resize(start + comma + name.size() + 3);
+  char* at = out.data() + start;
+  *at = ',';
+  at += comma;
+  *at++ = '"';
+  std::memcpy(at, name.data(), name.size());
+  at += name.size();
+  *at++ = '"';
+  *at = ':';
 }
 
-// A row as an object: from its cents where it has them.
-void appendRow(std::string& out, const ScheduleRowFigures& row) {
-  if (!row.inCents) {
-    appendObject(out, RowFields, row.texts);
+// A loan's figure as a JSON number with the very digits of the other forms
+// (a JSON object has all of its figures).
+void appendFigure(std::string& out, const LoanField& field, const LoanResult& result) {
+  char plain[FigureText::Capacity];
+  const char* plainEnd = writePlainFigure(plain, field.form, field.text(result)->view());
+  const std::string_view number(plain, static_cast<std::size_t>(plainEnd - plain));
+  // Most figures are JSON numbers as they are.
+  if (number.empty() || (number.front() != '.' && number.front() != '-')) {
+    out.append(number);
     return;
   }
-  char plain[FigureText::Capacity];
-  for (std::size_t i = 0; i < RowFields.size(); ++i) {
-    out.append(i == 0 ? "{\"" : ",\"");
-    out.append(RowFields[i].name);
-    out.append("\":");
-    // Digits before any point: a JSON number as it is.
-    const char* end = i == 0 ? writePlainWhole(plain, static_cast<std::uint32_t>(row.month))
-                             : writePlainCents(plain, row.cents[i - 1]);
-    out.append(plain, static_cast<std::size_t>(end - plain));
+  char json[FigureText::Capacity + 1];
+  out.append(json, writeJsonNumber(json, number));
+}
+
+// {"name":number,...}: a field list as an object.
+template <std::size_t N>
+void appendObject(std::string& out, const std::array<LoanField, N>& fields,
+                  const LoanResult& result) {
+  out.push_back('{');
+  for (std::size_t i = 0; i < N; ++i) {
+    appendMemberName(out, i == 0 ? After::Start : After::Member, fields[i].names.records);
+    appendFigure(out, fields[i], result);
   }
   out.push_back('}');
 }
 
-void appendPayment(std::string& out, const LoanFigures& loan) {
-  appendJsonNumber(out, plainNumber(loan.summary().payment.view()));
+// The most a row's object takes: its names and figures (with room to
+// spare for the writers), quotes, colons, commas and braces.
+constexpr std::size_t JsonRowRoom = [] {
+  std::size_t room = 2;
+  for (const RowField& field : RowFields) room += field.names.records.size() + 4 + FigureText::Capacity + 16;
+  return room;
+}();
+
+// A row as an object, from its whole numbers or from its texts, made in
+// place and appended at once.
+void appendRow(std::string& out, const ScheduleRowFigures& row) {
+  char object[JsonRowRoom];
+  char* at = object;
+  for (std::size_t i = 0; i < RowFields.size(); ++i) {
+    const RowField& field = RowFields[i];
+    *at++ = i == 0 ? '{' : ',';
+    *at++ = '"';
+    std::memcpy(at, field.names.records.data(), field.names.records.size());
+    at += field.names.records.size();
+    *at++ = '"';
+    *at++ = ':';
+    if (row.inCents) {
+      // Digits before any point: a JSON number as it is.
+      at = writePlainRowWhole(at, field, row);
+    } else {
+      char plain[FigureText::Capacity];
+      const char* end = writePlainRowText(plain, field, row.texts);
+      at = writeJsonNumber(at, std::string_view(plain, static_cast<std::size_t>(end - plain)));
+    }
+  }
+  *at++ = '}';
+  out.append(object, static_cast<std::size_t>(at - object));
 }
 
 // {"text":"Error 11  at pgm-ctr: 1628","error":11,"location":1628,"reason":"..."},
-// or {"reason":"..."} for a refusal.
-void appendProblem(std::string& out, const LoanFigures& loan) {
+// or {"reason":"..."} for any other problem: the problem's fields that the
+// records show.
+void appendProblem(std::string& out, const Problem& problem) {
   out.push_back('{');
-  if (loan.outcome() == LoanOutcome::Stopped) {
-    const LoanStop& stop = loan.stop();
-    out.append("\"text\":");
-    appendJsonString(out, stopText(stop));
-    out.append(",\"error\":");
-    appendInteger(out, static_cast<int>(stop.error.number));
-    out.append(",\"location\":");
-    appendInteger(out, stop.error.location);
-    if (stop.month > 0) {
-      out.append(",\"month\":");
-      appendInteger(out, stop.month);
-    }
-    out.append(",\"reason\":");
-    appendJsonString(out, stopReason(stop, loan.summary()));
-  } else {
-    out.append("\"reason\":");
-    appendJsonString(out, loanProblemMessage(loan));
+  bool first = true;
+  for (const ProblemField& field : ProblemFields) {
+    if (!problemHas(field.records.when, problem)) continue;
+    appendMemberName(out, first ? After::Start : After::Member, field.records.name);
+    first = false;
+    if (field.form == FieldForm::Integer)
+      appendInteger(out, field.integer(problem));
+    else
+      appendJsonString(out, field.text(problem));
   }
   out.push_back('}');
 }
@@ -81,13 +109,20 @@ void appendProblem(std::string& out, const LoanFigures& loan) {
 // The end of a loan's object: its totals, or why it has none.
 void appendEnding(std::string& out, LoanFigures& loan, const LoanTotals& totals) {
   if (loan.outcome() == LoanOutcome::Figures) {
-    out.append("\"totals\":");
-    appendObject(out, TotalsFields, totals);
+    appendMemberName(out, After::Start, TotalsMember);
+    appendObject(out, TotalsFields, LoanResult{loan, &totals});
   } else {
-    out.append("\"error\":");
-    appendProblem(out, loan);
+    appendMemberName(out, After::Start, ErrorColumn);
+    appendProblem(out, Problem(loan));
   }
   out.append("}\n");
+}
+
+// {"line":7: the start of a batch record.
+void appendLine(std::string& out, std::int64_t line) {
+  out.push_back('{');
+  appendMemberName(out, After::Start, LineColumn);
+  appendInteger(out, line);
 }
 
 class JsonlRecords final : public BatchRecords {
@@ -98,28 +133,27 @@ class JsonlRecords final : public BatchRecords {
 
   void problem(OutputBuffer& out, std::int64_t line, std::string_view message) const override {
     std::string& record = out.record();
-    record.append("{\"line\":");
-    appendInteger(record, line);
-    record.append(",\"error\":{\"reason\":");
-    appendJsonString(record, message);
-    record.append("}}\n");
+    appendLine(record, line);
+    appendMemberName(record, After::Member, ErrorColumn);
+    appendProblem(record, Problem(message));
+    record.append("}\n");
   }
 
   void loan(OutputBuffer& out, std::int64_t line, LoanFigures& loan) const override {
     std::string& record = out.record();
-    record.append("{\"line\":");
-    appendInteger(record, line);
+    appendLine(record, line);
     if (loan.summaryShown()) {
-      record.append(",\"loan\":");
-      appendObject(record, LoanFields, loan.summary());
+      appendMemberName(record, After::Member, LoanMember);
+      appendObject(record, LoanFields, LoanResult{loan});
     }
     if (loan.paymentShown()) {
-      record.append(",\"payment\":");
-      appendPayment(record, loan);
+      appendMemberName(record, After::Member, PaymentField.names.records);
+      appendFigure(record, PaymentField, LoanResult{loan});
     }
     LoanTotals totals;
     if (schedule_ && loan.outcome() == LoanOutcome::Figures) {
-      out.record().append(",\"rows\":[");
+      appendMemberName(out.record(), After::Member, RowsMember);
+      out.record().push_back('[');
       ScheduleRowFigures row;
       for (bool first = true; loan.nextRow(row); first = false) {
         if (!first) out.record().push_back(',');
@@ -143,11 +177,15 @@ class JsonlRecords final : public BatchRecords {
 
 void writeJsonSchedule(OutputBuffer& out, LoanFigures& loan) {
   std::string& text = out.record();
-  text.append("{\"loan\":");
-  appendObject(text, LoanFields, loan.summary());
-  text.append(",\n \"payment\":");
-  appendPayment(text, loan);
-  text.append(",\n \"rows\":[");
+  text.push_back('{');
+  appendMemberName(text, After::Start, LoanMember);
+  appendObject(text, LoanFields, LoanResult{loan});
+  text.append(",\n ");
+  appendMemberName(text, After::Start, PaymentField.names.records);
+  appendFigure(text, PaymentField, LoanResult{loan});
+  text.append(",\n ");
+  appendMemberName(text, After::Start, RowsMember);
+  text.push_back('[');
   ScheduleRowFigures row;
   for (bool first = true; loan.nextRow(row); first = false) {
     out.record().append(first ? "\n  " : ",\n  ");

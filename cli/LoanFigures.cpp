@@ -100,9 +100,9 @@ namespace {
 template <bool (*PlainCents)(double, std::uint64_t&), typename Month>
 bool rowInCents(const Month& month, ScheduleRowFigures& row) {
   row.month = month.month;
-  return PlainCents(month.balanceCents, row.cents[0]) &&
-         PlainCents(month.monthInterestCents, row.cents[1]) &&
-         PlainCents(month.interestToDateCents, row.cents[2]);
+  return PlainCents(month.balanceCents, row.balanceCents) &&
+         PlainCents(month.monthInterestCents, row.interestCents) &&
+         PlainCents(month.interestToDateCents, row.interestToDateCents);
 }
 
 }  // namespace

@@ -68,9 +68,12 @@ struct ScheduleRowView {
 // made; otherwise its texts.
 struct ScheduleRowFigures {
   bool inCents = false;
-  std::int16_t month = 0;
-  std::array<std::uint64_t, 3> cents{};  // balance, interest, interest to date
-  ScheduleRowView texts;                 // when not in cents
+  std::uint64_t month = 0;
+  // When in cents.
+  std::uint64_t balanceCents = 0;
+  std::uint64_t interestCents = 0;
+  std::uint64_t interestToDateCents = 0;
+  ScheduleRowView texts;  // when not in cents
 };
 
 // A row as the engine's own values: the month, and the shown values (in

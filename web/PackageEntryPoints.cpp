@@ -3,8 +3,10 @@
 // writer, the record fields and the batch command), so that JavaScript gets
 // the very texts the command line prints. Results go back in a Result that
 // the caller makes once and hands to every call: the figures' texts in one
-// run of characters with the end of each, or a JSON text of the problem, or
-// a batch's output bytes and status.
+// run of characters with where each starts and ends, or the rows' numbers
+// in columns, or a JSON text of the problem. The fields' names come from
+// the record fields, once, in the package's own naming: JavaScript takes
+// every figure and column by its name.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -26,7 +28,6 @@
 #include "cli/CsvWriter.h"
 #include "cli/FigureForms.h"
 #include "cli/LoanFigures.h"
-#include "cli/LoanMessages.h"
 #include "cli/NumberField.h"
 #include "cli/RecordFields.h"
 
@@ -65,13 +66,13 @@ struct Result {
   // Where each text ends in `texts`: JavaScript cuts them out with no
   // search of its own, which would cost it more than the figures cost here.
   ReusedBuffer<std::int32_t> ends;
-  // A schedule's rows as the engine's values, a column each, one after
-  // another: the balance, the interest and the interest to date (doubles),
-  // then the months (32-bit numbers), so that JavaScript copies them out in
-  // one piece; and how many rows there are.
+  // A schedule's rows as the engine's values, a column for each of the
+  // row's fields one after another (ColumnPlaces), so that JavaScript
+  // copies them out in one piece; and how many rows there are.
   ReusedBuffer<double> columns;
-  ReusedBuffer<std::int32_t> months;
   std::size_t rowCount = 0;
+  // The whole numbers' columns while the rows come.
+  ReusedBuffer<std::int32_t> wholes;
   // The problem, when there is one.
   std::string json;
   // The loan of the last call, kept for the next: entering a loan anew
@@ -84,6 +85,11 @@ struct Result {
     columns.clear();
     rowCount = 0;
     json.clear();
+  }
+  // Where the next texts start: after the place noted here.
+  void addStart() {
+    const auto before = static_cast<std::int32_t>(texts.size()) - 1;
+    ends.append(&before, 1);
   }
   void addText(std::string_view text) {
     texts.append(text.data(), text.size());
@@ -103,7 +109,7 @@ std::string jsonText(const json& value) {
 
 // An argument that the number reader refused.
 struct ArgumentProblem {
-  const char* name;
+  std::string_view name;
   std::string_view given;
   qv::FieldReading reading;
 };
@@ -113,14 +119,14 @@ struct ArgumentProblem {
 // emscripten's exceptions cost the calls nothing.
 std::optional<ArgumentProblem> readLoan(const char* amount, const char* rate, const char* months,
                                         const char* payment, qv::TypedLoan& loan) {
-  const std::array<std::pair<const char*, const char*>, 4> arguments = {
-      {{amount, "amount"}, {rate, "rate"}, {months, "months"}, {payment, "payment"}}};
-  std::array<qv::Extended, 4> values{};
+  const std::array<const char*, qv::TypedLoanFields.size()> arguments = {amount, rate, months,
+                                                                         payment};
+  std::array<qv::Extended, qv::TypedLoanFields.size()> values{};
   for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const auto [text, name] = arguments[i];
+    const char* text = arguments[i];
     if (text == nullptr) continue;
     const qv::FieldReading reading = qv::readNumberField(text);
-    if (!reading.ok()) return ArgumentProblem{name, text, reading};
+    if (!reading.ok()) return ArgumentProblem{qv::TypedLoanFields[i].names.package, text, reading};
     values[i] = reading.value;
   }
   loan.amount = values[0];
@@ -134,33 +140,40 @@ std::optional<ArgumentProblem> readLoan(const char* amount, const char* rate, co
 }
 
 json argumentProblem(const ArgumentProblem& problem) {
-  return {{"argument", problem.name},
-          {"message", std::string(problem.name) + " " +
-                          qv::describeFieldProblem(problem.given, problem.reading)}};
+  const std::string name(problem.name);
+  return {{"argument", name},
+          {"message", name + " " + qv::describeFieldProblem(problem.given, problem.reading)}};
 }
 
-// Why the loan has no (more) figures: the stop with its number and
-// location, or the entry screen's refusal, and the command line's message.
+// Why the loan has no (more) figures: the problem's fields that the package
+// shows, under its names.
 json loanProblem(const qv::LoanFigures& loan) {
-  json problem = {{"message", qv::loanProblemMessage(loan)}};
-  switch (loan.outcome()) {
-    case qv::LoanOutcome::Stopped:
-      problem["errorNumber"] = static_cast<int>(loan.stop().error.number);
-      problem["location"] = loan.stop().error.location;
-      problem["month"] = loan.stop().month;
-      problem["stop"] = qv::stopText(loan.stop());
-      break;
-    case qv::LoanOutcome::AmountBelowOne: problem["refusal"] = "amountBelowOne"; break;
-    case qv::LoanOutcome::AmountTooLarge: problem["refusal"] = "amountTooLarge"; break;
-    case qv::LoanOutcome::Figures: break;
+  const qv::Problem problem(loan);
+  json fields = json::object();
+  for (const qv::ProblemField& field : qv::ProblemFields) {
+    if (!qv::problemHas(field.package.when, problem)) continue;
+    json& value = fields[std::string(field.package.name)];
+    if (field.form == qv::FieldForm::Integer)
+      value = field.integer(problem);
+    else
+      value = field.text(problem);
   }
-  return problem;
+  return fields;
 }
 
-std::string plainFigure(qv::FigureForm form, const qv::FigureText& text) {
-  std::string field;
-  qv::appendPlainFigure(field, form, text.view());
-  return field;
+// A loan's figure in its plain form.
+std::string plainFigure(const qv::LoanField& field, const qv::LoanResult& result) {
+  std::string text;
+  qv::appendPlainFigure(text, field.form, field.text(result)->view());
+  return text;
+}
+
+// The package's names of a field list, in its order.
+template <typename Field, std::size_t N>
+json packageNames(const std::array<Field, N>& fields) {
+  json names = json::array();
+  for (const Field& field : fields) names.push_back(std::string(field.names.package));
+  return names;
 }
 
 // The arguments' loan entered; false, with {"problem": ...} as the result,
@@ -180,15 +193,15 @@ bool enterLoan(Result* result, const char* amount, const char* rate, const char*
 }
 
 // The rows as the CSV form writes them, a line each, and for each the
-// month's number and where each field ends, written in place: a row costs
-// no call but the writer's. Kept out of its caller, whose destructors would
-// make every call here one that catches exceptions, and so one by way of
-// JavaScript (emscripten's exceptions).
+// month's number, where the line starts (the place before it) and where
+// each field ends, written in place: a row costs no call but the writer's.
+// Kept out of its caller, whose destructors would make every call here one
+// that catches exceptions, and so one by way of JavaScript (emscripten's
+// exceptions).
 [[gnu::noinline]] void writeRows(qv::LoanFigures& loan, ReusedBuffer<char>& rows,
                                  ReusedBuffer<std::int32_t>& ends) {
   constexpr std::size_t LineRoom = qv::CsvRowRoom + 1;
-  // The month's number, then the four ends.
-  constexpr std::size_t RowNumbers = 1 + std::tuple_size_v<qv::CsvFieldEnds>;
+  constexpr std::size_t RowNumbers = 2 + std::tuple_size_v<qv::CsvFieldEnds>;
   qv::ScheduleRowFigures row;
   qv::CsvFieldEnds fieldEnds;
   while (loan.nextRow(row)) {
@@ -197,39 +210,86 @@ bool enterLoan(Result* result, const char* amount, const char* rate, const char*
     const char* const start = rows.data();
     char* const end = qv::writeCsvRowFields(line, row, fieldEnds);
     *end = '\n';
-    numbers[0] = row.month;
+    numbers[0] = static_cast<std::int32_t>(row.month);
+    numbers[1] = static_cast<std::int32_t>(line - start) - 1;
     for (std::size_t i = 0; i < fieldEnds.size(); ++i)
-      numbers[1 + i] = static_cast<std::int32_t>(fieldEnds[i] - start);
+      numbers[2 + i] = static_cast<std::int32_t>(fieldEnds[i] - start);
     rows.grow(static_cast<std::size_t>(end + 1 - line));
     ends.grow(RowNumbers);
   }
 }
 
+// The columns of the rows' values, one after another: a money field's in
+// dollars (doubles), then a field's in the free format (the month) as
+// whole numbers (32-bit, which after the doubles leave none unaligned),
+// each kind in the order of the row's fields. A column's place is in bytes
+// per row: column i starts at ColumnPlaces[i] times the rows' count.
+constexpr bool inDollars(const qv::RowField& field) { return field.form == qv::FieldForm::Masked; }
+constexpr std::size_t DollarColumns =
+    static_cast<std::size_t>(std::count_if(qv::RowFields.begin(), qv::RowFields.end(), inDollars));
+constexpr std::size_t WholeColumns = qv::RowFields.size() - DollarColumns;
+// Each column's number among those of its kind.
+constexpr auto ColumnOfItsKind = [] {
+  std::array<std::size_t, qv::RowFields.size()> column{};
+  std::size_t dollars = 0;
+  std::size_t wholes = 0;
+  for (std::size_t i = 0; i < column.size(); ++i)
+    column[i] = inDollars(qv::RowFields[i]) ? dollars++ : wholes++;
+  return column;
+}();
+constexpr auto ColumnPlaces = [] {
+  std::array<std::size_t, qv::RowFields.size()> place{};
+  for (std::size_t i = 0; i < place.size(); ++i)
+    place[i] = inDollars(qv::RowFields[i])
+                   ? sizeof(double) * ColumnOfItsKind[i]
+                   : sizeof(double) * DollarColumns + sizeof(std::int32_t) * ColumnOfItsKind[i];
+  return place;
+}();
+constexpr std::size_t ColumnBytes =
+    sizeof(double) * DollarColumns + sizeof(std::int32_t) * WholeColumns;
+
+// The most rows a schedule has: its month is a 16-bit number.
+constexpr std::size_t MostRows = std::numeric_limits<std::int16_t>::max();
+
+// Row `count`'s value of field I, in its column's room (a column of each
+// kind every MostRows values). The field is known when compiling, so a row
+// costs its stores.
+template <std::size_t I>
+void storeRowValue(const qv::ScheduleRowValues& row, std::size_t count, double* dollars,
+                   std::int32_t* wholes) {
+  constexpr qv::RowField Field = qv::RowFields[I];
+  if constexpr (inDollars(Field))
+    dollars[ColumnOfItsKind[I] * MostRows + count] = Field.value(row);
+  else
+    wholes[ColumnOfItsKind[I] * MostRows + count] = static_cast<std::int32_t>(Field.value(row));
+}
+
+template <std::size_t... I>
+void storeRowValues(const qv::ScheduleRowValues& row, std::size_t count, double* dollars,
+                    std::int32_t* wholes, std::index_sequence<I...>) {
+  (storeRowValue<I>(row, count, dollars, wholes), ...);
+}
+
 // The rows as the engine's values, a column each, written in place: room
-// for the most rows a schedule has (its month is a 16-bit number) is made
-// once, and the columns are moved together at the end, the months (kept in
-// `months` meanwhile) after the doubles. Kept out of its caller as
-// writeRows is.
+// for the most rows is made once, and the columns are moved together at
+// the end, the whole numbers (kept in `wholes` meanwhile) after the
+// doubles. Kept out of its caller as writeRows is.
 [[gnu::noinline]] std::size_t writeRowValues(qv::LoanFigures& loan, ReusedBuffer<double>& columns,
-                                             ReusedBuffer<std::int32_t>& months) {
-  constexpr std::size_t MostRows = std::numeric_limits<std::int16_t>::max();
-  double* const balance = columns.room(4 * MostRows);
-  double* const interest = balance + MostRows;
-  double* const interestToDate = interest + MostRows;
-  std::int32_t* const month = months.room(MostRows);
+                                             ReusedBuffer<std::int32_t>& wholeRoom) {
+  double* const dollars =
+      columns.room(DollarColumns * MostRows + (WholeColumns * MostRows + 1) / 2);
+  std::int32_t* const wholes = wholeRoom.room(WholeColumns * MostRows);
   std::size_t count = 0;
   qv::ScheduleRowValues row;
-  while (loan.nextRow(row)) {
-    balance[count] = row.balance;
-    interest[count] = row.interest;
-    interestToDate[count] = row.interestToDate;
-    month[count] = row.month;
-    ++count;
-  }
-  std::copy_n(interest, count, balance + count);
-  std::copy_n(interestToDate, count, balance + 2 * count);
-  std::memcpy(balance + 3 * count, month, count * sizeof *month);
-  columns.grow(3 * count + (count + 1) / 2);
+  while (loan.nextRow(row))
+    storeRowValues(row, count++, dollars, wholes, std::make_index_sequence<qv::RowFields.size()>{});
+  // Each column moves down to its place: never onto values not yet moved.
+  for (std::size_t k = 1; k < DollarColumns; ++k)
+    std::copy_n(dollars + k * MostRows, count, dollars + k * count);
+  auto* const wholesAt = reinterpret_cast<std::int32_t*>(dollars + DollarColumns * count);
+  for (std::size_t k = 0; k < WholeColumns; ++k)
+    std::memcpy(wholesAt + k * count, wholes + k * MostRows, count * sizeof *wholes);
+  columns.grow(DollarColumns * count + (WholeColumns * count + 1) / 2);
   return count;
 }
 
@@ -258,37 +318,55 @@ std::size_t qv_result_size(const Result* result, int which) {
   }
 }
 
+// The names of the fields that the calls hand over, in their order:
+// {"row": a schedule's row, "figures": what follows the rows (the payment,
+// then the totals), "columns": each row field's column's place in bytes per
+// row, "columnBytes": a row's bytes in all of the columns}.
+void qv_field_names(Result* result) {
+  result->clear();
+  json places = json::object();
+  for (std::size_t i = 0; i < qv::RowFields.size(); ++i)
+    places[std::string(qv::RowFields[i].names.package)] = ColumnPlaces[i];
+  result->json = jsonText(
+      {{"row", packageNames(qv::RowFields)},
+       {"figures", packageNames(qv::joinFields(std::array{qv::PaymentField}, qv::TotalsFields))},
+       {"columns", places},
+       {"columnBytes", ColumnBytes}});
+}
+
 // The payment's text, or {"problem": ...}.
 Answer qv_payment(Result* result, const char* amount, const char* rate, const char* months) {
   result->clear();
   if (!enterLoan(result, amount, rate, months, nullptr)) return Answer::Problem;
-  result->addText(qv::plainNumber(result->loan.summary().payment.view()));
+  result->addText(plainFigure(qv::PaymentField, qv::LoanResult{result->loan}));
   return Answer::Figures;
 }
 
-// The rows as the CSV form writes them, four texts each (with the month's
-// number before their ends), or with `numbers` as the engine's values in
-// columns; then the payment and the totals' four texts; or {"problem": ...,
-// "payment"} with the rows before a stop in the middle of the table. `payment` may be null.
+// The rows as the CSV form writes them (the fields of "row" in
+// qv_field_names), or with `numbers` as the engine's values in columns;
+// then the "figures" after them, each text's start and end noted; or
+// {"problem": ..., "payment"} with the rows before a stop in the middle of
+// the table. `payment` may be null.
 Answer qv_schedule(Result* result, const char* amount, const char* rate, const char* months,
                    const char* payment, int numbers) {
   result->clear();
   if (!enterLoan(result, amount, rate, months, payment)) return Answer::Problem;
   qv::LoanFigures& loan = result->loan;
   if (numbers != 0)
-    result->rowCount = writeRowValues(loan, result->columns, result->months);
+    result->rowCount = writeRowValues(loan, result->columns, result->wholes);
   else
     writeRows(loan, result->texts, result->ends);
-  const std::string_view paymentText = qv::plainNumber(loan.summary().payment.view());
+  const std::string paymentText = plainFigure(qv::PaymentField, qv::LoanResult{loan});
   if (loan.outcome() != qv::LoanOutcome::Figures) {
-    result->json =
-        jsonText({{"problem", loanProblem(loan)}, {"payment", std::string(paymentText)}});
+    result->json = jsonText({{"problem", loanProblem(loan)},
+                             {std::string(qv::PaymentField.names.package), paymentText}});
     return Answer::Problem;
   }
+  result->addStart();
   result->addText(paymentText);
   const qv::LoanTotals totals = loan.totals();
-  for (const auto& field : qv::TotalsFields)
-    result->addText(plainFigure(field.form, *field.figure(totals)));
+  for (const qv::LoanField& field : qv::TotalsFields)
+    result->addText(plainFigure(field, qv::LoanResult{loan, &totals}));
   return Answer::Figures;
 }
 

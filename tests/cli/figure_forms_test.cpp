@@ -77,7 +77,7 @@ TEST(FigureForms, MaskFieldsLosePaddingAndPutTheSignInFront) {
   };
   for (const auto& [masked, plain] : cases) {
     std::string out;
-    appendPlainFigure(out, FigureForm::Masked, masked);
+    appendPlainFigure(out, FieldForm::Masked, masked);
     EXPECT_EQ(out, plain) << masked;
     // The in-place writer: the same characters, and no more room than the
     // masked text's.
@@ -101,8 +101,8 @@ TEST(FigureForms, JsonNumbersKeepTheDigits) {
                                                        {"1.5E+020", "1.5E+020"},
                                                        {"0", "0"}};
   for (const auto& [plain, json] : cases) {
-    std::string out;
-    appendJsonNumber(out, plain);
+    char room[FigureText::Capacity + 1];
+    const std::string out(room, writeJsonNumber(room, plain));
     EXPECT_EQ(out, json) << plain;
     EXPECT_TRUE(nlohmann::json::parse(out).is_number()) << out;
   }

@@ -199,61 +199,95 @@ export function packageCalls(core) {
     if (payment !== null) putText(payment, at);
   }
 
-  // What the last call left in the result.
+  // What the last call left in the result: its texts, where they start
+  // and end, its JSON text, and the rows' columns.
   const Texts = 0;
   const Ends = 1;
-  const Problem = 2;
+  const Json = 2;
   const Columns = 3;
   const resultAt = (which) => core._qv_result_data(result, which);
   const resultCount = (which) => core._qv_result_size(result, which);
   const resultBytes = (which) => core.HEAPU8.subarray(resultAt(which), resultAt(which) + resultCount(which));
-  const resultProblem = () => JSON.parse(decoder.decode(resultBytes(Problem)));
+  const resultJson = () => JSON.parse(decoder.decode(resultBytes(Json)));
   const resultTexts = () => decoder.decode(resultBytes(Texts));
   const resultEnds = () => new Int32Array(core.HEAPU8.buffer, resultAt(Ends), resultCount(Ends));
 
   const Figures = 0;
 
-  // The rows' texts, a line of four plain numbers each, cut where the entry
-  // point says their fields end (the texts are ASCII, so a byte's place is a
-  // character's); `count` rows from the first. Before each row's ends comes
-  // its month's number: a month's text, the same in every schedule, is cut
-  // once and then shared.
-  const RowNumbers = 5;
+  // The names of the fields that the calls hand over, in the order they
+  // come: a schedule's row, and after the rows the schedule's figures (the
+  // payment and the totals); and where each row field's column is. Every
+  // figure is taken by its name; a name the calculator does not hand over
+  // is an error at once, not a missing figure later.
+  core._qv_field_names(result);
+  const FieldNames = resultJson();
+  function placeOf(fields, name) {
+    const at = fields.indexOf(name);
+    if (at < 0) throw new Error(`the calculator hands no field named ${name}`);
+    return at;
+  }
+
+  // A row's numbers: its month's number, where its line starts (the place
+  // before it), and where each field ends; field i runs from the place
+  // after number i + 1 to number i + 2.
+  const RowNumbers = 2 + FieldNames.row.length;
+  const rowPlace = (name) => 1 + placeOf(FieldNames.row, name);
+  const Month = rowPlace('month');
+  const Balance = rowPlace('balance');
+  const Interest = rowPlace('interest');
+  const InterestToDate = rowPlace('interestToDate');
+
+  // The rows' texts, a line of plain numbers each, cut where the entry
+  // point says their fields start and end (the texts are ASCII, so a byte's
+  // place is a character's); `count` rows from the first. A month's text,
+  // the same in every schedule, is cut once and then shared.
   const monthTexts = [];
   function scheduleRows(text, ends, count) {
     const rows = new Array(count);
-    for (let i = 0, k = 0, start = 0; i < count; i++, k += RowNumbers) {
-      const monthEnd = ends[k + 1];
-      const balance = ends[k + 2];
-      const interest = ends[k + 3];
-      const end = ends[k + 4];
+    for (let i = 0, k = 0; i < count; i++, k += RowNumbers) {
       let month = monthTexts[ends[k]];
-      if (month === undefined) month = monthTexts[ends[k]] = text.substring(start, monthEnd);
+      if (month === undefined) month = monthTexts[ends[k]] = text.substring(ends[k + Month] + 1, ends[k + Month + 1]);
       rows[i] = {
         month,
-        balance: text.substring(monthEnd + 1, balance),
-        interest: text.substring(balance + 1, interest),
-        interestToDate: text.substring(interest + 1, end),
+        balance: text.substring(ends[k + Balance] + 1, ends[k + Balance + 1]),
+        interest: text.substring(ends[k + Interest] + 1, ends[k + Interest + 1]),
+        interestToDate: text.substring(ends[k + InterestToDate] + 1, ends[k + InterestToDate + 1]),
       };
-      start = end + 1;
     }
     return rows;
   }
 
   // The rows as the engine's values, a column each, copied out of the
-  // calculator's memory in one piece: the balances, the interests and the
-  // interests to date, then the months.
+  // calculator's memory in one piece: column `name` starts at its place
+  // (bytes per row) times the rows' count.
+  function columnPlace(name) {
+    placeOf(FieldNames.row, name);
+    return FieldNames.columns[name];
+  }
+  const MonthColumn = columnPlace('month');
+  const BalanceColumn = columnPlace('balance');
+  const InterestColumn = columnPlace('interest');
+  const InterestToDateColumn = columnPlace('interestToDate');
   function scheduleColumns() {
     const count = resultCount(Columns);
     const at = resultAt(Columns);
-    const buffer = core.HEAPU8.slice(at, at + 28 * count).buffer;
+    const buffer = core.HEAPU8.slice(at, at + FieldNames.columnBytes * count).buffer;
     return {
-      month: new Int32Array(buffer, 24 * count, count),
-      balance: new Float64Array(buffer, 0, count),
-      interest: new Float64Array(buffer, 8 * count, count),
-      interestToDate: new Float64Array(buffer, 16 * count, count),
+      month: new Int32Array(buffer, MonthColumn * count, count),
+      balance: new Float64Array(buffer, BalanceColumn * count, count),
+      interest: new Float64Array(buffer, InterestColumn * count, count),
+      interestToDate: new Float64Array(buffer, InterestToDateColumn * count, count),
     };
   }
+
+  // The figures after the rows: where they start, then where each ends.
+  const FigureNumbers = 1 + FieldNames.figures.length;
+  const figurePlace = (name) => placeOf(FieldNames.figures, name);
+  const Payment = figurePlace('payment');
+  const LastPayment = figurePlace('lastPayment');
+  const TotalPayments = figurePlace('totalPayments');
+  const MonthlyPayment = figurePlace('monthlyPayment');
+  const TotalInterest = figurePlace('totalInterest');
 
   function problemError(problem) {
     if (problem.argument !== undefined) {
@@ -274,7 +308,7 @@ export function packageCalls(core) {
     putLoan(amount, rate, months, null);
     const [a, r, m] = argumentAddresses;
     if (engineCall(() => core._qv_payment(result, a, r, m), 'the payment') !== Figures)
-      throw problemError(resultProblem().problem);
+      throw problemError(resultJson().problem);
     return resultTexts().slice(0, -1);
   }
 
@@ -289,7 +323,7 @@ export function packageCalls(core) {
     const text = resultTexts();
     const ends = resultEnds();
     if (answer !== Figures) {
-      const answer = resultProblem();
+      const answer = resultJson();
       const error = problemError(answer.problem);
       // A stop in the middle of the table: the rows before it, as the screens show them.
       if (answer.payment !== undefined) {
@@ -298,14 +332,18 @@ export function packageCalls(core) {
       }
       throw error;
     }
-    // The rows, then the payment and the four totals.
-    const totalsAt = ends.length - 5;
-    const count = totalsAt / RowNumbers;
-    const after = (i) => text.substring(ends[totalsAt + i - 1] + 1, ends[totalsAt + i]);
+    // The rows, then the figures.
+    const figuresAt = ends.length - FigureNumbers;
+    const figure = (place) => text.substring(ends[figuresAt + place] + 1, ends[figuresAt + place + 1]);
     return {
-      payment: text.substring(totalsAt === 0 ? 0 : ends[totalsAt - 1] + 1, ends[totalsAt]),
-      rows: numbers ? scheduleColumns() : scheduleRows(text, ends, count),
-      totals: { lastPayment: after(1), totalPayments: after(2), monthlyPayment: after(3), totalInterest: after(4) },
+      payment: figure(Payment),
+      rows: numbers ? scheduleColumns() : scheduleRows(text, ends, figuresAt / RowNumbers),
+      totals: {
+        lastPayment: figure(LastPayment),
+        totalPayments: figure(TotalPayments),
+        monthlyPayment: figure(MonthlyPayment),
+        totalInterest: figure(TotalInterest),
+      },
     };
   }
 
