@@ -134,6 +134,24 @@ test('payment and schedule give the command line\'s texts for random loans', () 
   assert.ok(compared > 100 && failures > 10, `${compared} schedules, ${failures} stops`);
 });
 
+test('rows and totals have the fields of the command line\'s records, each named in camel case', () => {
+  // A field added to the records and not to the package fails here, as one
+  // whose name or place the package takes wrongly.
+  const camel = (name) => name.replace(/_(.)/g, (_, letter) => letter.toUpperCase());
+  for (const loan of [['1000', '12', '3'], ['99999999', '99.99', '480'], ['12345.678', '6', '12']]) {
+    const native = JSON.parse(run(['schedule', '--format', 'json', ...loan]).stdout.toString());
+    const got = schedule(...loan);
+    assert.equal(got.rows.length, native.rows.length);
+    got.rows.forEach((row, i) => {
+      assert.deepEqual(Object.keys(row), Object.keys(native.rows[i]).map(camel));
+      for (const [name, value] of Object.entries(native.rows[i])) assert.equal(Number(row[camel(name)]), value, name);
+    });
+    assert.deepEqual(Object.keys(got.totals), Object.keys(native.totals).map(camel));
+    for (const [name, value] of Object.entries(native.totals)) assert.equal(Number(got.totals[camel(name)]), value, name);
+    assert.equal(Number(got.payment), native.payment);
+  }
+});
+
 test('bad arguments throw errors that name them', () => {
   const cases = [
     [() => payment({}, 1, 1), TypeError, /^amount /],
