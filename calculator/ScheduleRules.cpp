@@ -184,9 +184,9 @@ void stepInExtended(MonthValues& v, double monthlyRate, bool lastMonth) {
 
 bool rateInExtendedDomain(double monthlyRate) { return std::fabs(monthlyRate) < 0x1p400; }
 
-// A loan whose payment is off whole cents (about one computed payment in
-// nine is 100 times a unit in the last place off a whole number of cents,
-// 64352 at 9.03 percent for 360 months) has, from its first month, every
+// A loan whose payment is off whole cents (a computed payment can be 100
+// times a unit in the last place off a whole number of cents, 64352 at
+// 9.03 percent for 360 months) has, from its first month, every
 // value a multiple of a power of two q <= 1 that divides the payment
 // (q = ulp(payment) or 1, whichever is less): the balance starts whole and
 // the interests are whole; a sum of multiples of q is one, and its rounding
@@ -236,8 +236,8 @@ struct PaymentGrid {
   double interest = 0;
   if (!(v.balance >= 0) || !wholeCentsInterest(v.balance, monthlyRate, interest)) return false;
   // balance + interest, exact: with balance >= interest >= 0 the rounded
-  // sum less the balance is exact (Sterbenz), so it is the interest only
-  // if nothing was rounded off.
+  // sum less the balance is exact (as in Fast2Sum), so it is the interest
+  // only if nothing was rounded off.
   const double balanceAndInterest = v.balance + interest;
   const double payment = lastMonth ? balanceAndInterest : v.payment;
   const double paymentSize = std::fabs(payment);
@@ -347,10 +347,10 @@ class MonthsAhead {
 // when a value is outside that domain or a fault is pending; the general
 // rule then does the month.
 //
-// A computed payment is not always in the domain: about one loan in nine
-// has 100 times its payment one unit in the last place off a whole number
-// (64352 at 9.03 percent for 360 months), and takes the general rule every
-// month.
+// A computed payment is not always in the domain: some loans have 100
+// times their payment one unit in the last place off a whole number (64352
+// at 9.03 percent for 360 months); they take the payment's grid
+// (stepMonthOnGrid).
 bool stepMonthInWholeCents(CalculatorState& state, const ArithmeticFaults& faults) {
   if (faults.pendingError != 0) return false;
   MonthValues v = MonthValues::of(state);
@@ -381,7 +381,8 @@ bool storeShownValuesOfWholeCents(CalculatorState& state, const ArithmeticFaults
 }  // namespace
 
 // The month step of a loan in the extended step's domain, with no fault
-// pending: what a loan with a payment off whole cents takes.
+// pending: what a month that neither whole cents nor the payment's grid
+// serves takes.
 bool stepMonthInExtended(CalculatorState& state, const ArithmeticFaults& faults) {
   MonthValues v = MonthValues::of(state);
   if (faults.pendingError != 0 || !v.inExtendedDomain() ||
@@ -454,9 +455,11 @@ namespace {
 // that divides the payment: stepOnGrid's argument, with q = 1 for whole
 // cents), while nothing calls for more: the interest from the product in
 // doubles away from a half (wholeCentsInterest), neither the last month nor
-// a paid one, balance + interest exact, and the balance, that sum and the
-// total paid below 2^63 q (so that, with the payment below 2^53 q, every
-// sum is below 2^64 q). A month that is not such is its loan's own
+// a paid one, balance + interest exact, that sum and the interest to date
+// below the lane's limit (2^63 q, and at most 2^52 so that whole interests
+// add up exactly), and the total paid below half of it to the last month
+// (checked when the loan is loaded): with the payment below 2^53 q, every
+// sum is below 2^64 q. A month that is not such is its loan's own
 // MonthsAhead step; a slot whose loan ended takes the next loan, or a
 // parked value whose month always takes the one step and changes nothing.
 class SideBySide {
