@@ -10,6 +10,10 @@ SOFT_BUILD ?= build-soft
 FUZZ_BUILD ?= build-fuzz
 ARM64_BUILD ?= build-arm64
 WEB_BUILD ?= build-web
+PYTHON_BUILD ?= build-python
+# Debian's Python, whose pybind11, numpy and pandas the module is built and
+# tested with (a python3 earlier on PATH may be another one).
+PYTHON ?= /usr/bin/python3
 BENCH_BUILD ?= build-bench
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
@@ -20,6 +24,7 @@ PREFIX ?= /usr/local
 MAKEFLAGS += --no-print-directory
 
 .PHONY: run build install install-check test test-soft test-month-step test-sanitize test-arm64 web web-test web-bench web-stream-check fuzz bench screenshots \
+        python python-test python-plot \
         package-check package-check-arm64 format format-check clean
 
 run: build
@@ -176,6 +181,28 @@ format-check:
 format:
 	@tools/format-check.sh --fix
 
+# The Python module quorvandelite for Debian's Python 3 (PYTHON): the
+# package in PYTHON_BUILD/quorvandelite (PYTHONPATH=PYTHON_BUILD imports
+# it), then its wheel in PYTHON_BUILD/dist, built from the installed build
+# tools (no package index is needed).
+python:
+	@tools/ensure-packages.sh python
+	@cmake -S python -B $(PYTHON_BUILD) -DPython_EXECUTABLE=$(PYTHON) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(PYTHON_BUILD) -j $(JOBS)
+	@rm -rf $(PYTHON_BUILD)/dist
+	@cd $(PYTHON_BUILD)/package && $(PYTHON) -m build --no-isolation --wheel --outdir ../dist . >build.log 2>&1 || \
+	  { cat build.log >&2; exit 1; }
+	@echo "The wheel: $$(ls $(PYTHON_BUILD)/dist/*.whl)"
+
+# The module's tests (pytest) against the native program's output, its
+# stubs under mypy --strict, and its wheel installed into a new venv.
+python-test: python
+	@tools/ensure-packages.sh test
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target quorvandelite
+	@QUORVANDELITE_PROGRAM=$(BUILD)/app/quorvandelite QUORVANDELITE_PYTHON_BUILD=$(PYTHON_BUILD) \
+	  PYTHONPATH=$(PYTHON_BUILD) $(PYTHON) -m pytest -q -p no:cacheprovider python/tests
+
 clean:
-	rm -rf $(BUILD) $(INSTALL_BUILD) $(ASAN_BUILD) $(SOFT_BUILD) $(FUZZ_BUILD) $(ARM64_BUILD) $(WEB_BUILD) $(BENCH_BUILD) \
+	rm -rf $(BUILD) $(INSTALL_BUILD) $(ASAN_BUILD) $(SOFT_BUILD) $(FUZZ_BUILD) $(ARM64_BUILD) $(WEB_BUILD) $(BENCH_BUILD) $(PYTHON_BUILD) \
 	       build-package build-package-arm64

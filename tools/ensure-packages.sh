@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks that the Debian packages a build needs are installed; installs the
 # missing ones when run as root, otherwise prints the command and stops.
-# Usage: tools/ensure-packages.sh run|test|all|bench|arm64|web
+# Usage: tools/ensure-packages.sh run|test|all|bench|arm64|web|python
 #
 # arm64: what the cross build for arm64 and its tests under emulation need
 # (make test-arm64): Debian's cross compiler, qemu-user (called by name, so
@@ -27,15 +27,24 @@ arm64_packages=(g++-aarch64-linux-gnu qemu-user dpkg-dev libncurses-dev:arm64 li
 # tests (npm comes with node from some sources: the web scripts ask for it),
 # and chromium runs the page's tests, headless.
 web_packages=(python3 emscripten node-acorn nodejs chromium)
+# python: the Python module (make python, make python-test) for Debian's
+# Python 3 with Debian's pybind11, its frames' pandas, its wheel built with
+# Debian's build tools and installed into a venv by pip, its tests (pytest),
+# its stubs' check (mypy), the README's plot (matplotlib), and the Dask
+# cluster that quorvandelite.dask runs on.
+python_packages=(python3 python3-dev pybind11-dev python3-pybind11 python3-numpy python3-pandas
+                 python3-pytest python3-mypy python3-build python3-setuptools python3-wheel
+                 python3-venv python3-pip python3-matplotlib python3-distributed)
 
 case "${1:-run}" in
   run) wanted=("${run_packages[@]}") ;;
   test) wanted=("${run_packages[@]}" "${test_packages[@]}") ;;
-  all) wanted=("${run_packages[@]}" "${test_packages[@]}" "${extra_packages[@]}") ;;
+  all) wanted=("${run_packages[@]}" "${test_packages[@]}" "${extra_packages[@]}" "${python_packages[@]}") ;;
   bench) wanted=("${run_packages[@]}" "${test_packages[@]}" "${extra_packages[@]}" "${bench_packages[@]}") ;;
   arm64) wanted=("${run_packages[@]}" "${test_packages[@]}" "${arm64_packages[@]}") ;;
   web) wanted=("${run_packages[@]}" "${web_packages[@]}") ;;
-  *) echo "usage: $0 run|test|all|bench|arm64|web" >&2; exit 2 ;;
+  python) wanted=("${run_packages[@]}" "${python_packages[@]}") ;;
+  *) echo "usage: $0 run|test|all|bench|arm64|web|python" >&2; exit 2 ;;
 esac
 
 missing=()

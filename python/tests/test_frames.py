@@ -1,0 +1,139 @@
+"""totals_frame and schedule_frame against the batch's records: the texts
+digit for digit, and the values, whose engine texts are those texts."""
+
+from __future__ import annotations
+
+import json
+import threading
+
+import numpy as np
+import pandas as pd
+import pytest
+
+import quorvandelite as q
+from quorvandelite import _engine
+from conftest import batch_of, csv_records, input_of, random_loans
+
+FIGURES = ["payment", "last_payment", "total_payments", "total_interest"]
+MONEY = ["balance", "interest", "interest_to_date"]
+
+
+def frame_of(loans: list[list[str]]) -> pd.DataFrame:
+    """The loans as texts, a payment column where some have one, indexed
+    by labels of their own (not positions)."""
+    return pd.DataFrame(
+        {
+            "amount": [loan[0] for loan in loans],
+            "rate": [loan[1] for loan in loans],
+            "months": [loan[2] for loan in loans],
+            "payment": [loan[3] if len(loan) > 3 else None for loan in loans],
+        },
+        index=pd.Index([f"loan {n}" for n in range(len(loans))], name="id"),
+    )
+
+
+def test_totals_are_the_batch_records(some_loans: list[list[str]]) -> None:
+    output, _ = batch_of(input_of(some_loans))
+    records = csv_records(output)
+    jsonl = [json.loads(line) for line in batch_of(input_of(some_loans), "--format", "jsonl")[0].splitlines()]
+    loans = frame_of(some_loans)
+    texts = q.totals_frame(loans, text=True)
+    values = q.totals_frame(loans)
+    assert list(texts.index) == list(loans.index) == list(values.index)
+    for place, (label, record) in enumerate(zip(loans.index, records)):
+        row, value = texts.loc[label], values.loc[label]
+        for name in FIGURES:
+            expected = record[name] or None
+            assert row[name] == expected, (some_loans[place], name)
+            if expected is None:
+                assert np.isnan(value[name])
+            else:
+                # The figure as printed, to the nearest double.
+                assert value[name] == float(expected), (some_loans[place], name)
+        assert (row["message"] or "") == record["error"]
+        stop = jsonl[place].get("error", {})
+        for name in ("error", "location"):
+            assert (None if pd.isna(row[name]) else row[name]) == stop.get(name)
+            assert (None if pd.isna(value[name]) else value[name]) == stop.get(name)
+    assert values[FIGURES].dtypes.eq(np.float64).all()
+
+
+def test_schedule_rows_are_the_batch_records(some_loans: list[list[str]]) -> None:
+    loans = some_loans[:120]
+    records = [r for r in csv_records(batch_of(input_of(loans), "--schedule")[0]) if r["month"]]
+    frame = frame_of(loans)
+    texts = q.schedule_frame(frame, text=True)
+    values = q.schedule_frame(frame)
+    assert len(texts) == len(values) == len(records)
+    assert values["month"].dtype == np.int64 and texts["month"].dtype == np.int64
+    labels = [frame.index[int(r["line"]) - 1] for r in records]
+    assert list(texts["loan"]) == labels == list(values["loan"])
+    assert [str(m) for m in values["month"]] == [r["month"] for r in records]
+    for name in MONEY:
+        assert list(texts[name]) == [r[name] for r in records], name
+        assert values[name].dtype == np.float64
+        # Every value's text through the money mask is the record's.
+        assert [_engine.money_text(v) for v in values[name]] == [r[name] for r in records], name
+
+
+def test_numbers_read_as_their_shortest_texts() -> None:
+    """Columns of numbers give the figures of the loans written as Python
+    writes those numbers; missing payments are no override."""
+    draw = np.random.default_rng(7)
+    count = 400
+    loans = pd.DataFrame(
+        {
+            "amount": np.round(draw.uniform(1, 1e6, count), 2),
+            "rate": np.round(draw.uniform(0, 20, count), 3),
+            "months": draw.integers(1, 400, count),
+            "payment": np.where(draw.random(count) < 0.2, np.round(draw.uniform(1, 9000, count), 2), np.nan),
+        }
+    )
+    as_texts = pd.DataFrame(
+        {
+            "amount": [repr(float(v)) for v in loans["amount"]],
+            "rate": [repr(float(v)) for v in loans["rate"]],
+            "months": [str(v) for v in loans["months"]],
+            "payment": [None if np.isnan(v) else repr(float(v)) for v in loans["payment"]],
+        }
+    )
+    pd.testing.assert_frame_equal(q.totals_frame(loans, text=True), q.totals_frame(as_texts, text=True))
+    pd.testing.assert_frame_equal(q.totals_frame(loans), q.totals_frame(as_texts))
+    lines = [
+        f"{a},{r},{m}" + ("" if np.isnan(p) else f",{p!r}")
+        for a, r, m, p in zip(as_texts["amount"], as_texts["rate"], as_texts["months"], loans["payment"])
+    ]
+    records = csv_records(batch_of("\n".join(lines).encode() + b"\n")[0])
+    assert list(q.totals_frame(loans, text=True)["total_interest"].fillna("")) == [r["total_interest"] for r in records]
+    without = loans.drop(columns="payment")
+    pd.testing.assert_frame_equal(
+        q.schedule_frame(without), q.schedule_frame(as_texts.assign(payment=None)), check_dtype=True
+    )
+
+
+def test_frames_in_threads_are_each_the_one_threads() -> None:
+    """The work runs without the interpreter's lock: threads at once give
+    what one thread gives."""
+    loans = frame_of(random_loans(600, seed=11))
+    alone_totals = q.totals_frame(loans)
+    alone_rows = q.schedule_frame(loans)
+    results: list[tuple[pd.DataFrame, pd.DataFrame]] = []
+
+    def work() -> None:
+        results.append((q.totals_frame(loans), q.schedule_frame(loans)))
+
+    threads = [threading.Thread(target=work) for _ in range(4)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    assert len(results) == 4
+    for totals, rows in results:
+        pd.testing.assert_frame_equal(totals, alone_totals)
+        pd.testing.assert_frame_equal(rows, alone_rows)
+
+
+def test_an_empty_frame_gives_empty_frames() -> None:
+    loans = pd.DataFrame({"amount": [], "rate": [], "months": []})
+    assert q.totals_frame(loans).empty
+    assert list(q.schedule_frame(loans).columns) == ["loan", "month", *MONEY]

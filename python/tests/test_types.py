@@ -1,0 +1,65 @@
+"""The stubs under mypy --strict: a user's script that calls the module
+right passes, one that calls it wrong is told where."""
+
+from __future__ import annotations
+
+import os
+import subprocess
+import sys
+from pathlib import Path
+
+import quorvandelite
+
+RIGHT = """
+import io
+import pandas as pd  # type: ignore[import]  # Debian's pandas has no types
+import quorvandelite as q
+
+text: str = q.payment(1000, 5.5, "12")
+plan = q.schedule(1000, 5, 12, payment=90)
+first: str = plan.rows[0].interest_to_date
+total: str = plan.totals.total_interest
+result = q.batch(b"1000,5,12\\n", schedule=True, format="jsonl", line_offset=3)
+failed: int = result.failed_lines
+q.batch(io.BytesIO(b""), output=io.BytesIO())
+frame = q.totals_frame(pd.DataFrame({"amount": [1], "rate": [2], "months": [3]}), text=True)
+try:
+    q.payment(1000, 0, 12)
+except q.CalculatorError as error:
+    number: int | None = error.error
+    where: int | None = error.location
+"""
+
+WRONG = {
+    "q.payment(1000, 5)": "Missing positional argument",
+    "q.batch('', format=3)": "incompatible type",
+    "x: int = q.payment(1, 2, 3)": "Incompatible types in assignment",
+    "q.schedule(1, 2, 3).rows[0].principal": "has no attribute",
+}
+
+
+def mypy(tmp_path: Path, source: str) -> subprocess.CompletedProcess[str]:
+    script = tmp_path / "script.py"
+    script.write_text(source)
+    package = Path(quorvandelite.__file__).parent.parent
+    return subprocess.run(
+        [sys.executable, "-m", "mypy", "--strict", "--cache-dir", str(tmp_path / "cache"), str(script)],
+        cwd=tmp_path,
+        env={**os.environ, "MYPYPATH": str(package)},
+        capture_output=True,
+        text=True,
+        check=False,
+    )
+
+
+def test_a_right_script_passes(tmp_path: Path) -> None:
+    done = mypy(tmp_path, RIGHT)
+    assert done.returncode == 0, done.stdout
+
+
+def test_wrong_calls_are_caught(tmp_path: Path) -> None:
+    source = "import quorvandelite as q\n" + "".join(line + "\n" for line in WRONG)
+    done = mypy(tmp_path, source)
+    assert done.returncode == 1
+    for line, (_, said) in enumerate(WRONG.items(), start=2):
+        assert any(f"script.py:{line}:" in out and said in out for out in done.stdout.splitlines()), (said, done.stdout)
