@@ -5,6 +5,7 @@
 #           calculator ──► screen          cli ──► screen
 #   web ──► cli (the package), web ──► calculator (the page)
 #   web ──► terminal's codec (the page's keys through the key decoder)
+#   python ──► cli (the Python module)
 #
 # base/ holds the types every layer shares (texts, run-time errors, quoted
 # outside text); keyboard/ the PC's keys; screen/ the screen model and the

@@ -74,16 +74,6 @@ class RowReader {
   std::array<std::array<char, 64>, MaxLoanFields> rooms_{};
 };
 
-void addPlain(TextColumn& column, FieldForm form, const FigureText* text) {
-  if (text == nullptr) {
-    column.addMissing();
-    return;
-  }
-  std::array<char, FigureText::Capacity + 16> room;
-  const char* end = writePlainFigure(room.data(), form, text->view());
-  column.add({room.data(), static_cast<std::size_t>(end - room.data())});
-}
-
 // The frame's columns of the totals, filled a loan at a time.
 class TotalsColumns {
  public:
