@@ -24,7 +24,7 @@ PREFIX ?= /usr/local
 MAKEFLAGS += --no-print-directory
 
 .PHONY: run build install install-check test test-soft test-month-step test-sanitize test-arm64 web web-test web-bench web-stream-check fuzz bench screenshots \
-        python python-test python-plot \
+        python python-test python-plot python-bench \
         package-check package-check-arm64 format format-check clean
 
 run: build
@@ -202,6 +202,16 @@ python-test: python
 	@cmake --build $(BUILD) -j $(JOBS) --target quorvandelite
 	@QUORVANDELITE_PROGRAM=$(BUILD)/app/quorvandelite QUORVANDELITE_PYTHON_BUILD=$(PYTHON_BUILD) \
 	  PYTHONPATH=$(PYTHON_BUILD) $(PYTHON) -m pytest -q -p no:cacheprovider python/tests
+
+# The module's bench (bench/python-bench.py; not in CI): its frames against
+# the Release build's batch and the numpy program on one core,
+# quorvandelite.dask on 8 local workers against one, its memory.
+python-bench: python
+	@tools/ensure-packages.sh bench
+	@cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DQUORVANDELITE_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target quorvandelite
+	@PROGRAM=$(BENCH_BUILD)/app/quorvandelite BENCH_DATA=$(BENCH_BUILD) PYTHONPATH=$(PYTHON_BUILD) \
+	  $(PYTHON) bench/python-bench.py
 
 clean:
 	rm -rf $(BUILD) $(INSTALL_BUILD) $(ASAN_BUILD) $(SOFT_BUILD) $(FUZZ_BUILD) $(ARM64_BUILD) $(WEB_BUILD) $(BENCH_BUILD) $(PYTHON_BUILD) \

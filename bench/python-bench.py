@@ -1,0 +1,323 @@
+"""The Python module's speed and memory against the command line and the
+numpy program (bench/numpy-batch.py), and quorvandelite.dask on a local
+cluster against one worker. Each repetition times every side once, one
+after the other, so that all meet the same load of a shared machine; the
+ratios are taken within a repetition and reported as min / median, with
+the target on the median. A missed target prints MISS and does not fail
+the script; figures that differ where they must not do.
+
+    make python-bench        (or: PYTHONPATH=<the module's folder> python3 bench/python-bench.py)
+
+  CORE     the core of the one-core figures (default the last one)
+  CORES    the cores of the cluster's workers, e.g. 7-14 (default the last 8)
+  REPEAT   repetitions (default 5; 3 for the cluster)
+  PROGRAM  the command line (default build/app/quorvandelite)
+  --quick  no 1,000,000-loan schedule in the memory figures
+
+How both sides of the rows are warmed: each side runs once untimed before
+the repetitions (its code and the allocator's free lists warm), and every
+timed run then makes its result afresh, as a user's call does, so that both
+pay for first touching the memory they fill; the previous run's result is
+freed before each run.
+"""
+
+from __future__ import annotations
+
+import gc
+import importlib.util
+import io
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+import numpy as np
+import pandas as pd
+
+import quorvandelite
+from quorvandelite import dask as qdask
+
+ROOT = Path(__file__).resolve().parents[1]
+PROGRAM = os.environ.get("PROGRAM", str(ROOT / "build" / "app" / "quorvandelite"))
+CORE = int(os.environ.get("CORE", os.cpu_count() - 1))
+REPEAT = int(os.environ.get("REPEAT", 5))
+QUICK = "--quick" in sys.argv
+TOTALS_LOANS = 100_000
+ROWS_LOANS = 20_000
+CLUSTER_LOANS = 1_000_000
+WORKERS = 8
+MONEY = ["balance", "interest", "interest_to_date"]
+
+
+def cores(text: str | None) -> list[int]:
+    if not text:
+        last = os.cpu_count() or 1
+        return list(range(max(0, last - WORKERS), last))
+    found: list[int] = []
+    for part in text.split(","):
+        low, _, high = part.partition("-")
+        found.extend(range(int(low), int(high or low) + 1))
+    return found
+
+
+def numpy_program():
+    spec = importlib.util.spec_from_file_location("numpy_batch", ROOT / "bench" / "numpy-batch.py")
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+def loans_file(folder: Path, count: int) -> Path:
+    path = folder / f"loans-{count}.csv"
+    if not path.exists():
+        with open(path, "wb") as out:
+            subprocess.run([str(ROOT / "bench" / "bench-loans.sh"), str(count)], stdout=out, check=True)
+    return path
+
+
+def arrays(loans: pd.DataFrame):
+    return (loans["amount"].to_numpy(np.float64), loans["rate"].to_numpy(np.float64),
+            loans["months"].to_numpy(np.int64))
+
+
+def timed(work) -> float:
+    start = time.perf_counter()
+    work()
+    return time.perf_counter() - start
+
+
+def command_time(*args: str, program: bool = True) -> float:
+    """A run of the command line (or another command) on the bench's core,
+    its output to /dev/null."""
+    with open(os.devnull, "wb") as null:
+        start = time.perf_counter()
+        subprocess.run(["taskset", "-c", str(CORE), *([PROGRAM] if program else []), *args], stdout=null,
+                       stderr=subprocess.DEVNULL, check=False)
+        return time.perf_counter() - start
+
+
+def ratios(values: list[float], target: float | None = None) -> str:
+    text = f"{min(values):.2f} / {statistics.median(values):.2f}"
+    if target is not None:
+        verdict = "OK" if statistics.median(values) >= target else "MISS"
+        text += f" (target {target:g}: {verdict})"
+    return text
+
+
+def millions(rate: float) -> str:
+    return f"{rate / 1e6:.2f} M"
+
+
+def cents(values: np.ndarray) -> np.ndarray:
+    return np.rint(values * 100).astype(np.int64)
+
+
+def bench_totals(folder: Path, numpy_batch) -> None:
+    path = loans_file(folder, TOTALS_LOANS)
+    loans = pd.read_csv(path)
+    amount, rate, months = arrays(loans)
+    ours = quorvandelite.totals_frame(loans)
+    theirs = numpy_batch.totals(amount, rate, months)
+    names = ["payment", "last_payment", "total_payments", "total_interest"]
+    off = sum(int((cents(ours[name].to_numpy()) != column).sum()) for name, column in zip(names, theirs))
+    vs_cli, vs_numpy, vs_loop, best = [], [], [], 0.0
+    for _ in range(REPEAT):
+        cli = command_time("batch", str(path))
+        frame = timed(lambda: quorvandelite.totals_frame(loans))
+        program = command_time(sys.executable, str(ROOT / "bench" / "numpy-batch.py"), str(path), program=False)
+        loop = timed(lambda: numpy_batch.totals(amount, rate, months))
+        vs_cli.append(cli / frame)
+        vs_numpy.append(program / frame)
+        vs_loop.append(loop / frame)
+        best = max(best, TOTALS_LOANS / frame)
+    print(f"totals_frame, {TOTALS_LOANS} loans of 360 months, core {CORE}, {REPEAT} repetitions:")
+    print(f"  loans/s (fastest run): totals_frame {best:.0f}")
+    print(f"  totals_frame / batch (the command line), min / median: {ratios(vs_cli, 0.8)}")
+    print(f"  totals_frame / the numpy program (its file in, its CSV out, as batch-bench.sh runs it),"
+          f" min / median: {ratios(vs_numpy, 2)}")
+    print(f"  totals_frame / the numpy program's month loop alone (its arrays in memory), min / median:"
+          f" {ratios(vs_loop)}")
+    print(f"  figures where numpy's cents differ from ours: {off} of {4 * TOTALS_LOANS}")
+
+
+def count_off_rows(folder: Path, numpy_batch) -> None:
+    """Rows where numpy's cents differ from ours, over the totals' loans,
+    and ours against the command line on those loans."""
+    loans = pd.read_csv(loans_file(folder, TOTALS_LOANS))
+    off_rows = 0
+    rows = 0
+    off_loans: list[int] = []
+    for start in range(0, len(loans), 10_000):
+        part = loans.iloc[start:start + 10_000]
+        ours = quorvandelite.schedule_frame(part)
+        place = ours["loan"].to_numpy() - part.index[0]
+        month = ours["month"].to_numpy() - 1
+        theirs = numpy_batch.schedule_rows(*arrays(part))
+        differs = np.zeros(len(ours), bool)
+        for name, column in zip(MONEY, theirs):
+            differs |= cents(ours[name].to_numpy()) != column[month, place]
+        rows += len(ours)
+        off_rows += int(differs.sum())
+        off_loans.extend(sorted(set(ours["loan"].to_numpy()[differs].tolist())))
+        del ours, theirs
+    # Ours on the loans where numpy's rows differ, against the command line's.
+    ours_off = 0
+    if off_loans:
+        chosen = loans.loc[off_loans]
+        printed = subprocess.run([PROGRAM, "batch", "--schedule", "-"], input=chosen.to_csv(index=False).encode(),
+                                 stdout=subprocess.PIPE, check=False).stdout
+        expected = pd.read_csv(io.BytesIO(printed), dtype=str, keep_default_na=False)
+        got = quorvandelite.schedule_frame(chosen, text=True)
+        for name in MONEY:
+            ours_off += int((got[name].to_numpy() != expected[name].to_numpy()).sum())
+    print(f"  rows where numpy's cents differ from ours: {off_rows} of {rows} "
+          f"(in {len(off_loans)} loans; ours against the command line's texts there: {ours_off} differ)")
+
+
+def bench_rows(folder: Path, numpy_batch) -> None:
+    path = loans_file(folder, ROWS_LOANS)
+    loans = pd.read_csv(path)
+    amount, rate, months = arrays(loans)
+    held: list[object] = []
+
+    def fresh(work):
+        held.clear()
+        gc.collect()
+        return timed(lambda: held.append(work()))
+
+    rows = len(quorvandelite.schedule_frame(loans))
+    fresh(lambda: numpy_batch.schedule_rows(amount, rate, months))
+    fresh(lambda: quorvandelite.schedule_frame(loans, text=True))
+    vs_numpy, vs_cli, best, best_numpy, best_text = [], [], 0.0, 0.0, 0.0
+    for _ in range(REPEAT):
+        ours = fresh(lambda: quorvandelite.schedule_frame(loans))
+        numpy = fresh(lambda: numpy_batch.schedule_rows(amount, rate, months))
+        text = fresh(lambda: quorvandelite.schedule_frame(loans, text=True))
+        held.clear()
+        cli = command_time("batch", "--schedule", str(path))
+        vs_numpy.append(numpy / ours)
+        vs_cli.append(cli / text)
+        best, best_numpy, best_text = (max(best, rows / ours), max(best_numpy, rows / numpy),
+                                       max(best_text, rows / text))
+    print(f"schedule_frame, {ROWS_LOANS} loans of 360 months ({rows} rows), core {CORE}, {REPEAT} repetitions:")
+    print(f"  rows/s (fastest run): schedule_frame {millions(best)}, numpy {millions(best_numpy)}, "
+          f"schedule_frame(text=True) {millions(best_text)}")
+    print(f"  schedule_frame / numpy, min / median: {ratios(vs_numpy, 1)}")
+    print(f"  schedule_frame(text=True) / batch --schedule, min / median: {ratios(vs_cli, 0.8)}")
+    count_off_rows(folder, numpy_batch)
+
+
+def bench_cluster(folder: Path) -> None:
+    import dask.dataframe as dd
+    from distributed import Client, LocalCluster, wait
+
+    chosen = cores(os.environ.get("CORES"))
+    path = loans_file(folder, CLUSTER_LOANS)
+    rows_path = loans_file(folder, ROWS_LOANS)
+    loans = pd.read_csv(path)
+    repeat = int(os.environ.get("REPEAT", 3))
+    expected = {}
+    times: dict[int, dict[str, list[float]]] = {}
+    own = os.sched_getaffinity(0)
+    for workers in (1, WORKERS):
+        # The workers inherit the cores; the client waits on them too.
+        os.sched_setaffinity(0, set(chosen))
+        with LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
+                          host="127.0.0.1", dashboard_address=None) as cluster, Client(cluster) as client:
+            frame = client.persist(dd.from_pandas(loans, npartitions=4 * WORKERS))
+            wait(frame)
+            spent: dict[str, list[float]] = {"totals": [], "totals, kept on the workers": [], "batch_files": [],
+                                             "batch_files --schedule": []}
+            for _ in range(repeat):
+                result: list[pd.DataFrame] = []
+                spent["totals"].append(timed(lambda: result.append(qdask.totals(frame).compute())))
+                spent["totals, kept on the workers"].append(timed(lambda: wait(qdask.totals(frame).persist())))
+                out = folder / "out.csv"
+                spent["batch_files"].append(timed(lambda: qdask.batch_files(path, out, client=client)))
+                if "batch" not in expected:
+                    expected["batch"] = quorvandelite.batch(path).output
+                if out.read_bytes() != expected["batch"]:
+                    raise SystemExit("python-bench: batch_files's bytes differ from batch's")
+                spent["batch_files --schedule"].append(
+                    timed(lambda: qdask.batch_files(rows_path, out, schedule=True, client=client)))
+                if "totals" not in expected:
+                    expected["totals"] = quorvandelite.totals_frame(loans)
+                pd.testing.assert_frame_equal(result[0], expected["totals"], check_exact=True)
+            times[workers] = spent
+        os.sched_setaffinity(0, own)
+    load = os.getloadavg()
+    print(f"quorvandelite.dask, a LocalCluster of {WORKERS} single-threaded worker processes against one,"
+          f" cores {chosen[0]}-{chosen[-1]}, {repeat} repetitions, load {load[0]:.1f} / {load[1]:.1f}:")
+    for name, loans_count, target in [("totals", CLUSTER_LOANS, 5), ("totals, kept on the workers", CLUSTER_LOANS, 5),
+                                      ("batch_files", CLUSTER_LOANS, 4),
+                                      ("batch_files --schedule", ROWS_LOANS, None)]:
+        one, many = times[1][name], times[WORKERS][name]
+        speedups = [a / b for a, b in zip(one, many)]
+        print(f"  {name}, {loans_count} loans: one worker {min(one):.2f} s, {WORKERS} workers {min(many):.2f} s;"
+              f" speed-up min / median {ratios(speedups, target)}")
+
+
+# The peak resident size (KiB) of this process since it started (its own
+# memory's high-water mark, which a child does not inherit, unlike ru_maxrss).
+PEAK = "int(next(l for l in open('/proc/self/status') if l.startswith('VmHWM')).split()[1])"
+
+
+def peak_of(code: str, *args: str) -> int:
+    """The peak resident size (KiB) of a fresh Python running `code`."""
+    script = "import sys, pathlib, quorvandelite\n" + code + f"\nprint({PEAK})"
+    done = subprocess.run([sys.executable, "-c", script, *args], stdout=subprocess.PIPE, check=True)
+    return int(done.stdout.split()[-1])
+
+
+def bench_memory(folder: Path) -> None:
+    base = peak_of("")
+    print(f"Memory: peak resident size of a fresh Python (the module imported: {base} KiB)")
+    print("  batch with output (to /dev/null):")
+    for count in (10_000, 100_000, 1_000_000):
+        path = loans_file(folder, count)
+        figures = []
+        for schedule in (False, True):
+            if schedule and QUICK and count == 1_000_000:
+                figures.append("-")
+                continue
+            peak = peak_of("quorvandelite.batch(pathlib.Path(sys.argv[1]), schedule=sys.argv[2] == '1',"
+                           " output='/dev/null')", str(path), "1" if schedule else "0")
+            figures.append(f"{peak} KiB")
+        print(f"    {count:>9} loans: totals {figures[0]}, schedule {figures[1]}")
+    print("  the frames (peak over the loans' frame read in, against the result's own size):")
+    for name, count in [("totals_frame", CLUSTER_LOANS), ("schedule_frame", ROWS_LOANS)]:
+        code = (
+            "import pandas as pd\n"
+            "loans = pd.read_csv(sys.argv[1])\n"
+            f"before = {PEAK}\n"
+            f"result = quorvandelite.{name}(loans)\n"
+            "print(before, result.memory_usage(deep=True).sum() // 1024)"
+        )
+        script = "import sys, quorvandelite\n" + code + f"\nprint({PEAK})"
+        out = subprocess.run([sys.executable, "-c", script, str(loans_file(folder, count))],
+                             stdout=subprocess.PIPE, check=True).stdout.split()
+        before, size, after = (int(x) for x in out)
+        print(f"    {name}, {count} loans: peak grows by {(after - before) // 1024} MiB"
+              f" for a result of {size // 1024} MiB")
+
+
+def main() -> None:
+    folder = Path(os.environ.get("BENCH_DATA", tempfile.gettempdir())) / "quorvandelite-python-bench"
+    folder.mkdir(parents=True, exist_ok=True)
+    numpy_batch = numpy_program()
+    print(f"Python {sys.version.split()[0]}, numpy {np.__version__}, pandas {pd.__version__}; "
+          f"{os.cpu_count()} cores, load {os.getloadavg()[0]:.1f}")
+    own = os.sched_getaffinity(0)
+    os.sched_setaffinity(0, {CORE})
+    bench_totals(folder, numpy_batch)
+    bench_rows(folder, numpy_batch)
+    os.sched_setaffinity(0, own)
+    bench_cluster(folder)
+    bench_memory(folder)
+
+
+if __name__ == "__main__":
+    main()
