@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <span>
@@ -234,10 +235,17 @@ py::array textArray(const TextColumn& column) {
   std::uint64_t start = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint64_t end = column.ends[i];
-    PyObject* item = column.missing[i] != 0
-                         ? Py_NewRef(Py_None)
-                         : PyUnicode_DecodeASCII(column.chars.data() + start,
-                                                 static_cast<Py_ssize_t>(end - start), "replace");
+    // The texts are ASCII: made in place, with no decoding.
+    PyObject* item = nullptr;
+    if (column.missing[i] != 0) {
+      item = Py_NewRef(Py_None);
+    } else {
+      const auto size = static_cast<Py_ssize_t>(end - start);
+      item = PyUnicode_New(size, 127);
+      if (item != nullptr)
+        std::memcpy(PyUnicode_1BYTE_DATA(item), column.chars.data() + start,
+                    static_cast<std::size_t>(size));
+    }
     if (item == nullptr) throw py::error_already_set();
     Py_XDECREF(items[i]);
     items[i] = item;

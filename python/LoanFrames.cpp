@@ -97,8 +97,8 @@ class TotalsColumns {
     }
   }
 
-  void addLoan(LoanFigures& loan) {
-    const LoanTotals totals = loan.outcome() == LoanOutcome::Figures ? loan.totals() : LoanTotals{};
+  // A loan whose schedule has run to its end (`totals`: its totalsAtEnd).
+  void addLoan(const LoanFigures& loan, const LoanTotals& totals) {
     const LoanResult result{loan, &totals};
     std::array<char, FigureText::Capacity + 16> room;
     for (std::size_t i = 0; i < FigureFields.size(); ++i) {
@@ -162,6 +162,21 @@ class TotalsColumns {
   Frame frame_;
 };
 
+// The most rows that schedules of these months can have (a schedule has
+// at most 32767), or 0 where the months are texts.
+std::size_t mostRows(const LoanColumn& months, std::size_t count) {
+  constexpr double MostMonths = 32767;
+  std::size_t rows = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const double value = months.kind == LoanColumn::Kind::Doubles ? months.doubles[i]
+                         : months.kind == LoanColumn::Kind::Integers
+                             ? static_cast<double>(months.integers[i])
+                             : 0;
+    if (value >= 0.5) rows += static_cast<std::size_t>(std::min(std::nearbyint(value), MostMonths));
+  }
+  return rows;
+}
+
 }  // namespace
 
 const std::vector<std::string_view>& loanColumnNames() {
@@ -198,8 +213,8 @@ Frame totalsFrame(const LoanColumns& loans, bool texts) {
         columns.addLineProblem(*problems[k]);
         continue;
       }
-      group[k].totalsAtEnd();
-      columns.addLoan(group[k]);
+      const LoanTotals totals = group[k].totalsAtEnd();
+      columns.addLoan(group[k], totals);
     }
   }
   return columns.take();
@@ -218,6 +233,14 @@ Frame scheduleFrame(const LoanColumns& loans, bool texts) {
     column.kind = RowFields[i].form != FieldForm::Masked ? FrameColumn::Kind::Integers
                   : texts                                ? FrameColumn::Kind::Texts
                                                          : FrameColumn::Kind::Doubles;
+  }
+  // Room for the most rows the loans can have, where their months are
+  // numbers: the columns are then written with no copy as they grow, and
+  // the pages of room that a loan paid early leaves are never touched.
+  const std::size_t most = mostRows(loans.columns[2], loans.count);
+  for (FrameColumn& column : frame.columns) {
+    if (column.kind == FrameColumn::Kind::Doubles) column.doubles.reserve(most);
+    if (column.kind == FrameColumn::Kind::Integers) column.integers.reserve(most);
   }
   RowReader reader(loans);
   LoanFigures loan;
