@@ -203,6 +203,12 @@ python-test: python
 	@QUORVANDELITE_PROGRAM=$(BUILD)/app/quorvandelite QUORVANDELITE_PYTHON_BUILD=$(PYTHON_BUILD) \
 	  PYTHONPATH=$(PYTHON_BUILD) $(PYTHON) -m pytest -q -p no:cacheprovider python/tests
 
+# The README's plot of a schedule (docs/schedule-plot.png), made again with
+# matplotlib as the README shows it.
+python-plot: python
+	@PYTHONPATH=$(PYTHON_BUILD) $(PYTHON) tools/schedule-plot.py docs/schedule-plot.png
+	@echo "docs/schedule-plot.png"
+
 # The module's bench (bench/python-bench.py; not in CI): its frames against
 # the Release build's batch and the numpy program on one core,
 # quorvandelite.dask on 8 local workers against one, its memory.
