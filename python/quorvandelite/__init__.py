@@ -47,6 +47,7 @@ class CalculatorError(Exception):
 
     def __init__(self, problem: dict[str, Any]) -> None:
         super().__init__(problem["message"])
+        self._problem = dict(problem)
         self.message: str = problem["message"]
         self.error: Optional[int] = problem.get("error")
         self.location: Optional[int] = problem.get("location")
@@ -56,6 +57,18 @@ class CalculatorError(Exception):
         self.refusal: Optional[str] = problem.get("refusal")
         self.payment: Optional[str] = None
         self.rows: Optional[list[ScheduleRow]] = None
+
+    def __reduce__(self) -> tuple[Any, ...]:
+        # Made again from its problem, with the rows before a stop: an
+        # error that crosses processes (a pool's, a cluster's) arrives whole.
+        return (_remade_error, (self._problem, self.payment, self.rows))
+
+
+def _remade_error(problem: dict[str, Any], payment: Optional[str], rows: Optional[list[ScheduleRow]]) -> CalculatorError:
+    error = CalculatorError(problem)
+    error.payment = payment
+    error.rows = rows
+    return error
 
 
 class ScheduleRow(NamedTuple):

@@ -5,6 +5,7 @@ from __future__ import annotations
 
 import io
 import math
+import pickle
 from typing import Any, Callable
 
 import numpy as np
@@ -70,6 +71,11 @@ def test_a_stop_in_the_table_carries_the_rows_before_it() -> None:
     assert error.error is not None and error.month is not None and error.month > 0
     assert error.rows is not None and len(error.rows) == error.month - 1
     assert error.payment is not None
+    # Whole after crossing to another process, as a pool's or a cluster's does.
+    again = pickle.loads(pickle.dumps(error))
+    assert type(again) is q.CalculatorError and str(again) == str(error)
+    names = ("error", "location", "month", "text", "reason", "refusal", "payment", "rows")
+    assert [getattr(again, n) for n in names] == [getattr(error, n) for n in names]
 
 
 @pytest.mark.parametrize("amount, refusal", [(0.4, "amountBelowOne"), (1e300, "amountTooLarge")])
