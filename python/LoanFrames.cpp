@@ -241,6 +241,7 @@ Frame scheduleFrame(const LoanColumns& loans, bool texts) {
   for (FrameColumn& column : frame.columns) {
     if (column.kind == FrameColumn::Kind::Doubles) column.doubles.reserve(most);
     if (column.kind == FrameColumn::Kind::Integers) column.integers.reserve(most);
+    if (column.kind == FrameColumn::Kind::Texts) column.texts.reserve(most);
   }
   RowReader reader(loans);
   LoanFigures loan;

@@ -43,6 +43,12 @@ struct TextColumn {
     ends.push_back(chars.size());
     missing.push_back(0);
   }
+  // Room for `count` texts of a money field's usual size.
+  void reserve(std::size_t count) {
+    chars.reserve(count * 10);
+    ends.reserve(count);
+    missing.reserve(count);
+  }
   void addMissing() {
     ends.push_back(chars.size());
     missing.push_back(1);

@@ -42,7 +42,7 @@ def test_the_wheel_installs_works_and_uninstalls(tmp_path: Path) -> None:
     # Nothing of the source tree or the build on the path: only what pip installed.
     env = {k: v for k, v in os.environ.items() if k not in ("PYTHONPATH", "PYTHONHOME")}
     pip = [python, "-m", "pip", "--disable-pip-version-check", "--no-input"]
-    subprocess.run([*pip, "install", "--no-index", "--no-deps", str(wheel())], check=True, env=env,
+    subprocess.run([*pip, "install", "--no-index", str(wheel())], check=True, env=env,
                    capture_output=True)
     (tmp_path / "use.py").write_text(SCRIPT)
     source = ODD_LOANS.read_bytes()
