@@ -5,15 +5,11 @@
 
 #include <cerrno>
 
-#include "cli/BatchInput.h"
-#include "cli/BatchLine.h"
-#include "cli/BatchQueue.h"
-#include "cli/BatchRecords.h"
+#include "base/EscapedText.h"
 #include "cli/BatchRun.h"
 #include "cli/CommandOutput.h"
 #include "cli/Commands.h"
 #include "cli/LineSource.h"
-#include "base/EscapedText.h"
 
 namespace qv {
 namespace {
@@ -45,97 +41,10 @@ std::string inputName(const BatchOptions& options) {
   return options.file == "-" ? "the standard input" : quotedText(options.file);
 }
 
-BatchLine only(BatchLineKind kind) { return {kind, 0, {}}; }
-
-// The last line of numbered lines that stop short: the piece that holds it
-// fails, so that the recipes fail even where a pipe hides the status of
-// --number-lines.
-void writeNumberedStop(OutputBuffer& out) {
-  out.append(NumberedStopLine);
-  out.append('\n');
-}
-
-std::unique_ptr<BatchRecords> recordsFor(const BatchOptions& options) {
-  return options.format == BatchFormat::Jsonl ? makeJsonlBatchRecords(options.schedule)
-                                              : makeCsvBatchRecords(options.schedule);
-}
-
 }  // namespace
 
 ExitStatus runBatchCommand(const BatchOptions& options, const CommandStreams& streams) {
   return runBatch(options, streams).status;
-}
-
-BatchRun::BatchRun(const BatchOptions& options)
-    : input_(options),
-      numberLines_(options.lines == BatchLines::NumberLines),
-      records_(recordsFor(options)),
-      // The totals alone are worked out a few loans at a time.
-      queue_(std::make_unique<BatchQueue>(*records_, !options.schedule)) {}
-
-BatchRun::~BatchRun() = default;
-
-std::int64_t BatchRun::failedLines() const { return queue_->failedLines(); }
-
-void BatchRun::writeNumbered(OutputBuffer& out, const BatchLine& line) {
-  std::string& record = out.record();
-  if (line.kind == BatchLineKind::Header) {
-    record = NumberedHeaderLine;
-  } else {
-    record = std::to_string(line.number);
-    if (line.kind == BatchLineKind::Loan) (record += NumberedLineSeparator) += line.text;
-  }
-  // The reader takes a CR before the line end for part of it.
-  if (record.back() == '\r') record += '\r';
-  record += '\n';
-}
-
-// The records still waiting written, then `progress`; or a pause first
-// where they reached the mark (the next call finds nothing waiting).
-BatchProgress BatchRun::afterWaiting(OutputBuffer& out, std::uint64_t pauseAt,
-                                     BatchProgress progress) {
-  const std::uint64_t before = out.taken();
-  queue_->flush(out);
-  if (out.failed()) return BatchProgress::Ended;
-  return out.taken() != before && out.taken() >= pauseAt ? BatchProgress::Paused : progress;
-}
-
-BatchProgress BatchRun::readLines(LineSource& lines, OutputBuffer& out, std::uint64_t pauseAt) {
-  for (;;) {
-    const BatchLine line = input_.next(lines);
-    // The records waiting go out before the batch waits or stops.
-    if (line.kind == BatchLineKind::NeedMore) return afterWaiting(out, pauseAt, BatchProgress::NeedMore);
-    if (line.kind == BatchLineKind::ReadError || line.kind == BatchLineKind::Refused) {
-      queue_->flush(out);
-      if (numberLines_) writeNumberedStop(out);
-      out.flush();
-      return line.kind == BatchLineKind::ReadError ? BatchProgress::ReadError
-                                                   : BatchProgress::Refused;
-    }
-    if (input_.takeHeader()) {
-      if (numberLines_) {
-        writeNumbered(out, only(BatchLineKind::Header));
-        out.endRecord();
-      } else {
-        records_->header(out);
-      }
-    }
-    if (line.kind == BatchLineKind::End) return afterWaiting(out, pauseAt, BatchProgress::Ended);
-    if (line.kind == BatchLineKind::Header) continue;
-    if (numberLines_) {
-      writeNumbered(out, line);
-      out.endRecord();
-    } else if (line.kind == BatchLineKind::TooLong) {
-      queue_->problem(out, line.number,
-                      "is longer than " + std::to_string(MaxBatchLineLength) + " characters");
-    } else if (!readLoanFields(splitBatchLine(line.text, unquoted_), typed_, message_)) {
-      queue_->problem(out, line.number, message_);
-    } else {
-      queue_->loan(out, line.number, typed_);
-    }
-    if (out.failed()) return BatchProgress::Ended;
-    if (out.taken() >= pauseAt) return BatchProgress::Paused;
-  }
 }
 
 BatchOutcome runBatch(const BatchOptions& options, const CommandStreams& streams) {

@@ -44,7 +44,8 @@ class BatchRun {
 
  private:
   BatchProgress afterWaiting(OutputBuffer& out, std::uint64_t pauseAt, BatchProgress progress);
-  // With --number-lines: the line after its number, not its records.
+  // With --number-lines: a line (a loan's or one too long) after its
+  // number, not its records.
   void writeNumbered(OutputBuffer& out, const BatchLine& line);
 
   BatchInput input_;
@@ -55,5 +56,10 @@ class BatchRun {
   std::string message_;
   std::string unquoted_;
 };
+
+// The last line of numbered lines that stop short: the piece that holds it
+// fails, so that the recipes fail even where a pipe hides the status of
+// --number-lines.
+void writeNumberedStop(OutputBuffer& out);
 
 }  // namespace qv
