@@ -1,7 +1,8 @@
 #pragma once
 // Steps that whole-session tests share: typing a line and waiting for its
-// row, waiting on conditions that no output announces, the state of the
-// process, and what every end must leave behind.
+// row or for a whole screen, waiting on conditions that no output
+// announces, the state of the process, and what every end must leave
+// behind.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -14,6 +15,7 @@
 
 #include "tests/e2e/Glyphs.h"
 #include "tests/e2e/ProgramSession.h"
+#include "tests/e2e/ScreenFixture.h"
 
 namespace qv::e2e {
 
@@ -101,6 +103,18 @@ inline ::testing::AssertionResult typeAndSee(PtySession& session, const std::str
   return ::testing::AssertionFailure()
          << "after " << ::testing::PrintToString(keys) << " row " << row << " shows |"
          << session.rowText(row) << "|, wanted it to start |" << expected << "|";
+}
+
+// Sends keys and waits until the screen is the fixture's.
+inline ::testing::AssertionResult typeAndSeeScreen(PtySession& session, const std::string& keys,
+                                                   const std::string& fixtureName) {
+  const ScreenFixture fixture = loadFixture(fixtureName);
+  session.send(keys);
+  if (session.waitUntil([&] { return fixtureDifference(session, fixture).empty(); }))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "after " << ::testing::PrintToString(keys)
+                                       << " the screen is not " << fixtureName << ":\n"
+                                       << fixtureDifference(session, fixture);
 }
 
 // One step on the way to a screen: keys, then the row that shows they were

@@ -14,18 +14,6 @@ namespace {
 constexpr const char* DownArrow = "\x1b[B";
 constexpr const char* UpArrow = "\x1b[A";
 
-// Sends keys and waits until the screen is the fixture's.
-::testing::AssertionResult typeAndSeeScreen(PtySession& session, const std::string& keys,
-                                            const std::string& fixtureName) {
-  const ScreenFixture fixture = loadFixture(fixtureName);
-  session.send(keys);
-  if (session.waitUntil([&] { return fixtureDifference(session, fixture).empty(); }))
-    return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "after " << ::testing::PrintToString(keys)
-                                       << " the screen is not " << fixtureName << ":\n"
-                                       << fixtureDifference(session, fixture);
-}
-
 // What each end choice leaves: the terminal cleared in its own colours,
 // whatever colours the program cleared in, and the cursor in the top left.
 void expectClearedEnd(PtySession& session) {

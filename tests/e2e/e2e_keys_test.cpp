@@ -14,17 +14,6 @@
 namespace qv::e2e {
 namespace {
 
-::testing::AssertionResult typeAndSeeScreen(PtySession& session, const std::string& keys,
-                                            const std::string& fixtureName) {
-  const ScreenFixture fixture = loadFixture(fixtureName);
-  session.send(keys);
-  if (session.waitUntil([&] { return fixtureDifference(session, fixture).empty(); }))
-    return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "after " << ::testing::PrintToString(keys)
-                                       << " the screen is not " << fixtureName << ":\n"
-                                       << fixtureDifference(session, fixture);
-}
-
 // One key of each kind on the amount's line, after "12": each shows in its
 // cell (a key without a character as a blank cell, Tab up to the next
 // eighth column), and the number ends at the first that is not a digit.
