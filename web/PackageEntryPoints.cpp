@@ -60,8 +60,7 @@ class ReusedBuffer {
 };
 
 struct Result {
-  // The figures' texts one after another, each followed by a line end; or
-  // the batch's output bytes.
+  // The figures' texts one after another, each followed by a line end.
   ReusedBuffer<char> texts;
   // Where each text ends in `texts`: JavaScript cuts them out with no
   // search of its own, which would cost it more than the figures cost here.

@@ -347,8 +347,13 @@ export function packageCalls(core) {
     };
   }
 
+  // What a feed of a batch's session did (qv_batch_feed's answers): the
+  // output passed the mark, and the next feed goes on; or the batch failed.
+  const FeedPaused = 1;
+  const FeedFailed = 3;
+
   // A batch's session in the calculator: fed the input in pieces, its
-  // output handed to `take` a piece at a time. Freed by `close`, and by the
+  // output handed on a piece at a time. Freed by `close`, and by the
   // collector for a stream that is dropped unfinished.
   const sessions = new FinalizationRegistry((session) => core._qv_batch_close(session));
   class BatchSession {
@@ -377,7 +382,7 @@ export function packageCalls(core) {
     *#run(count, ended) {
       for (let answer = core._qv_batch_feed(this.#session, count, ended, OutputPiece); ;
         answer = core._qv_batch_feed(this.#session, 0, ended, OutputPiece)) {
-        if (answer === 3) {
+        if (answer === FeedFailed) {
           const problem = core.UTF8ToString(core._qv_batch_problem(this.#session));
           this.close();
           throw problem === 'out of memory' ? outOfMemory('the batch') : new Error(`the batch failed: ${problem}`);
@@ -389,7 +394,7 @@ export function packageCalls(core) {
           core._qv_batch_take_output(this.#session);
           yield piece;
         }
-        if (answer !== 1) return;
+        if (answer !== FeedPaused) return;
       }
     }
     close() {
@@ -461,12 +466,15 @@ export function packageCalls(core) {
     });
     // Nobody need wait for the count: an error reaches the reader anyway.
     failedLines.catch(() => {});
-    // Each piece of output, then a wait while the reader has enough.
+    // Each piece of output, then a wait while the reader has enough; what
+    // the pieces' generator returns at its end.
     const pass = async (pieces, controller) => {
-      for (let step = pieces.next(); !step.done; step = pieces.next()) {
+      let step = pieces.next();
+      for (; !step.done; step = pieces.next()) {
         controller.enqueue(step.value);
         while (controller.desiredSize !== null && controller.desiredSize <= 0) await nextTurn();
       }
+      return step.value;
     };
     const fail = (error) => {
       session?.close();
@@ -486,14 +494,9 @@ export function packageCalls(core) {
       },
       async flush(controller) {
         try {
-          const ending = session.end();
-          let step = ending.next();
-          for (; !step.done; step = ending.next()) {
-            controller.enqueue(step.value);
-            while (controller.desiredSize !== null && controller.desiredSize <= 0) await nextTurn();
-          }
+          const failed = await pass(session.end(), controller);
           session.close();
-          settle.resolve(step.value);
+          settle.resolve(failed);
         } catch (error) {
           fail(error);
         }
