@@ -10,8 +10,6 @@ namespace qv {
 namespace {
 
 constexpr char Esc = static_cast<char>(ControlCode::Escape);
-constexpr std::string_view Csi = "\x1b[";
-constexpr std::string_view Ss3 = "\x1bO";
 
 // A CSI sequence longer than this is noise, not a key.
 constexpr std::size_t MaxSequenceLength = 32;

@@ -33,7 +33,8 @@ constexpr NamedPcKey NamedPcKeys[] = {
 
 // Ctrl with these characters gives a control code other than the letter
 // rule's (the VT220's convention, which xterm keeps): Ctrl+2 and Ctrl+Space
-// are NUL, Ctrl+3 to Ctrl+7 are 27 to 31, Ctrl+8 is DEL.
+// are NUL, Ctrl+3 to Ctrl+7 are 27 to 31, Ctrl+8 is DEL; Ctrl+/ is 31 (as
+// Ctrl+_) and Ctrl+? is DEL.
 struct ControlForm {
   char character;
   char code;

@@ -7,11 +7,11 @@ std::string xtermKeySequence(PcKey key, int modifierParameter) {
   const std::string modifier = modified ? ";" + std::to_string(modifierParameter) : "";
   for (const LetterForm& form : LetterForms) {
     if (form.key != key) continue;
-    if (modified) return "\x1b[1" + modifier + form.final;
-    return std::string(key < PcKey::F1 ? "\x1b[" : "\x1bO") + form.final;
+    if (modified) return std::string(Csi) + "1" + modifier + form.final;
+    return std::string(key < PcKey::F1 ? Csi : Ss3) + form.final;
   }
   for (const TildeForm& form : TildeForms) {
-    if (form.key == key) return "\x1b[" + std::to_string(form.number) + modifier + "~";
+    if (form.key == key) return std::string(Csi) + std::to_string(form.number) + modifier + "~";
   }
   return {};
 }

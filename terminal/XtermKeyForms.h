@@ -10,6 +10,10 @@
 
 namespace qv {
 
+// The two introducers of the keys' sequences.
+inline constexpr std::string_view Csi = "\x1b[";
+inline constexpr std::string_view Ss3 = "\x1bO";
+
 // Keys whose xterm form ends in a letter: CSI A, SS3 A, CSI 1;5A.
 struct LetterForm {
   char final;
