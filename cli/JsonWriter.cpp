@@ -12,19 +12,24 @@ namespace {
 // Whether a member follows another, after a comma.
 enum class After : bool { Start, Member };
 
-// "name": or ,"name": the start of an object's member, made in place.
-void appendMemberName(std::string& out, After after, std::string_view name) {
-  const std::size_t start = out.size();
-  const std::size_t comma = after == After::Member ? 1 : 0;
-  out.resize(start + comma + name.size() + 3);
-  char* at = out.data() + start;
+// "name": or ,"name": the start of an object's member, written at `at`
+// (room for the name and four characters); returns the end.
+char* writeMemberName(char* at, After after, std::string_view name) {
   *at = ',';
-  at += comma;
+  at += after == After::Member ? 1 : 0;
   *at++ = '"';
   std::memcpy(at, name.data(), name.size());
   at += name.size();
   *at++ = '"';
-  *at = ':';
+  *at++ = ':';
+  return at;
+}
+
+// The same, made in place at the end of `out`.
+void appendMemberName(std::string& out, After after, std::string_view name) {
+  const std::size_t start = out.size();
+  out.resize(start + (after == After::Member ? 1 : 0) + name.size() + 3);
+  writeMemberName(out.data() + start, after, name);
 }
 
 // A loan's figure as a JSON number with the very digits of the other forms
@@ -69,12 +74,8 @@ void appendRow(std::string& out, const ScheduleRowFigures& row) {
   char* at = object;
   for (std::size_t i = 0; i < RowFields.size(); ++i) {
     const RowField& field = RowFields[i];
-    *at++ = i == 0 ? '{' : ',';
-    *at++ = '"';
-    std::memcpy(at, field.names.records.data(), field.names.records.size());
-    at += field.names.records.size();
-    *at++ = '"';
-    *at++ = ':';
+    if (i == 0) *at++ = '{';
+    at = writeMemberName(at, i == 0 ? After::Start : After::Member, field.names.records);
     if (row.inCents) {
       // Digits before any point: a JSON number as it is.
       at = writePlainRowWhole(at, field, row);
