@@ -215,7 +215,7 @@ python-plot: python
 python-bench: python
 	@tools/ensure-packages.sh bench
 	@cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DQUORVANDELITE_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
-	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target quorvandelite
+	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target quorvandelite >/dev/null
 	@PROGRAM=$(BENCH_BUILD)/app/quorvandelite BENCH_DATA=$(BENCH_BUILD) PYTHONPATH=$(PYTHON_BUILD) \
 	  $(PYTHON) bench/python-bench.py
 

@@ -227,14 +227,19 @@ def bench_cluster(folder: Path) -> None:
         os.sched_setaffinity(0, set(chosen))
         with LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
                           host="127.0.0.1", dashboard_address=None) as cluster, Client(cluster) as client:
-            frame = client.persist(dd.from_pandas(loans, npartitions=4 * WORKERS))
-            wait(frame)
             spent: dict[str, list[float]] = {"totals": [], "totals, kept on the workers": [], "batch_files": [],
                                              "batch_files --schedule": []}
-            for _ in range(repeat):
+            for repetition in range(repeat):
+                # The loans in the workers' memory under a name of this run's
+                # own, so that no result of a run before stands in for one.
+                frames = [client.persist(dd.from_pandas(loans, npartitions=4 * WORKERS,
+                                                        name=f"loans-{workers}-{repetition}-{use}"))
+                          for use in ("gathered", "kept")]
+                wait(frames)
                 result: list[pd.DataFrame] = []
-                spent["totals"].append(timed(lambda: result.append(qdask.totals(frame).compute())))
-                spent["totals, kept on the workers"].append(timed(lambda: wait(qdask.totals(frame).persist())))
+                spent["totals"].append(timed(lambda: result.append(qdask.totals(frames[0]).compute())))
+                spent["totals, kept on the workers"].append(timed(lambda: wait(qdask.totals(frames[1]).persist())))
+                del frames
                 out = folder / "out.csv"
                 spent["batch_files"].append(timed(lambda: qdask.batch_files(path, out, client=client)))
                 if "batch" not in expected:
@@ -287,11 +292,13 @@ def bench_memory(folder: Path) -> None:
                            " output='/dev/null')", str(path), "1" if schedule else "0")
             figures.append(f"{peak} KiB")
         print(f"    {count:>9} loans: totals {figures[0]}, schedule {figures[1]}")
-    print("  the frames (peak over the loans' frame read in, against the result's own size):")
+    print("  the frames (the peak over what was resident with the loans' frame read in, against the result's size):")
     for name, count in [("totals_frame", CLUSTER_LOANS), ("schedule_frame", ROWS_LOANS)]:
         code = (
             "import pandas as pd\n"
             "loans = pd.read_csv(sys.argv[1])\n"
+            # The peak from here on: the high-water mark reset to what is resident now.
+            "open('/proc/self/clear_refs', 'w').write('5')\n"
             f"before = {PEAK}\n"
             f"result = quorvandelite.{name}(loans)\n"
             "print(before, result.memory_usage(deep=True).sum() // 1024)"
