@@ -344,7 +344,7 @@ class PythonBatch {
       qv::BatchProgress progress;
       {
         py::gil_scoped_release unlocked;
-        progress = run_.readLines(lines_, out_, out_.taken() + OutputPiece);
+        progress = run_.readLines(lines_, out_, handed_ + OutputPiece);
         if (progress == qv::BatchProgress::Paused) out_.flush();
       }
       if (progress == qv::BatchProgress::Refused) throw py::value_error("input: " + run_.refusal());
@@ -356,12 +356,16 @@ class PythonBatch {
     if (output_.empty()) return;
     write(py::bytes(output_.data(), output_.size()));
     output_.clear();
+    handed_ = out_.taken();
   }
 
   qv::LineSource lines_ = qv::LineSource::fed();
   std::string output_;
   qv::OutputBuffer out_;
   qv::BatchRun run_;
+  // How much output was handed on: the next piece goes once OutputPiece
+  // more has come, over as many feeds as it takes.
+  std::uint64_t handed_ = 0;
 };
 
 }  // namespace

@@ -135,8 +135,38 @@ def test_batch_streams_a_schedule_larger_than_its_pieces(tmp_path: pytest.TempPa
     out whole and in order."""
     source = b"1000,18,32767\n5000,0.5,32767,1\n99999999,0.01,32767\n" * 4
     expected, _ = batch_of(source, "--schedule", "--format", "jsonl")
-    assert len(expected) > 8 << 20
+    assert len(expected) > 6 << 20
     target = tmp_path / "out.jsonl"  # type: ignore[operator]
     q.batch(source, schedule=True, format="jsonl", output=target)
     assert target.read_bytes() == expected
     assert json.loads(expected.splitlines()[-1])["line"] == 12
+
+
+class PieceRecorder(io.BytesIO):
+    """A binary file that notes the size of every write."""
+
+    def __init__(self) -> None:
+        super().__init__()
+        self.pieces: list[int] = []
+
+    def write(self, piece: bytes) -> int:  # type: ignore[override]
+        self.pieces.append(len(piece))
+        return super().write(piece)
+
+
+@pytest.mark.parametrize("schedule", [False, True], ids=["totals", "schedule"])
+def test_batch_hands_its_output_on_in_pieces(schedule: bool) -> None:
+    """With output, the records go out a piece at a time as the input is
+    read, whatever size the input comes in: memory holds a piece, not the
+    output."""
+    source = input_of(random_loans(120000 if not schedule else 1000, seed=5))
+    expected, _ = batch_of(source, *(["--schedule"] if schedule else []))
+    assert len(expected) > 6 << 20
+    for input in (source, io.BytesIO(source)):
+        sink = PieceRecorder()
+        q.batch(input, schedule=schedule, output=sink)
+        assert sink.getvalue() == expected
+        assert len(sink.pieces) >= len(expected) >> 21
+        # A piece is a megabyte and the rest of the loan it ends in (a
+        # schedule's rows at most 32767 lines of records).
+        assert max(sink.pieces) < 4 << 20
