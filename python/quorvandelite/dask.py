@@ -173,8 +173,32 @@ def _join(pieces: list[str], output: PathLike) -> None:
     with open(output, "wb") as joined:
         for name in pieces:
             with open(name, "rb") as piece:
-                shutil.copyfileobj(piece, joined, 16 * 1024 * 1024)
+                _copy(piece, joined)
             os.remove(name)
+
+
+def _copy(source: Any, target: Any) -> None:
+    """The whole of `source` appended to `target`, in the kernel where it can."""
+    left = os.fstat(source.fileno()).st_size
+    try:
+        while left > 0:
+            copied = os.copy_file_range(source.fileno(), target.fileno(), left)
+            if copied == 0:
+                break
+            left -= copied
+    except OSError:
+        pass
+    if left > 0:
+        shutil.copyfileobj(source, target, 16 * 1024 * 1024)
+
+
+def _paths(given: Any, name: str) -> list[PathLike]:
+    """One path, or a list of them."""
+    if isinstance(given, (str, os.PathLike)):
+        return [given]
+    if isinstance(given, Sequence) and all(isinstance(path, (str, os.PathLike)) for path in given):
+        return list(given)
+    raise TypeError(f"{name} must be a path or a list of paths, not {type(given).__name__}")
 
 
 def batch_files(
@@ -194,12 +218,8 @@ def batch_files(
     `client` is a `distributed.Client`; without one, Dask's default
     scheduler (the current client's, if there is one). `piece_size` is
     the bytes of a piece (by default a few pieces a worker thread)."""
-    single = isinstance(paths, (str, os.PathLike))
-    inputs = [paths] if single else list(paths)  # type: ignore[list-item]
-    if isinstance(output, (str, os.PathLike)):
-        outputs = [output]
-    else:
-        outputs = list(output)
+    inputs = _paths(paths, "paths")
+    outputs = _paths(output, "output")
     if len(outputs) != len(inputs):
         raise ValueError(
             f"output: {len(outputs)} outputs for {len(inputs)} input files"

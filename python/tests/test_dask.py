@@ -231,6 +231,9 @@ def test_batch_files_of_many_files_and_bad_arguments(
     qdask.batch_files(inputs, outputs, format="jsonl", client=client, piece_size=16)
     for path, output in zip(inputs, outputs):
         assert output.read_bytes() == cli_batch(path, False, "jsonl"), path.name
+    # Without a client: Dask's default scheduler.
+    qdask.batch_files(inputs[0], outputs[0], schedule=True, piece_size=8)
+    assert outputs[0].read_bytes() == cli_batch(inputs[0], True, "csv")
 
     for arguments, problem in [
         ({"paths": inputs, "output": outputs[:1]}, "output"),
@@ -239,6 +242,14 @@ def test_batch_files_of_many_files_and_bad_arguments(
     ]:
         with pytest.raises(ValueError, match=problem):
             qdask.batch_files(client=client, **arguments)  # type: ignore[arg-type]
+    with open(outputs[0], "wb") as file:
+        for arguments, problem in [
+            ({"paths": inputs[0], "output": file}, "output"),
+            ({"paths": 3, "output": outputs[0]}, "paths"),
+            ({"paths": [inputs[0], None], "output": outputs[:2]}, "paths"),
+        ]:
+            with pytest.raises(TypeError, match=problem):
+                qdask.batch_files(client=client, **arguments)  # type: ignore[arg-type]
 
 
 def test_a_worker_killed_in_the_middle_of_a_job_changes_no_byte(
