@@ -70,7 +70,7 @@ BatchFields splitBatchLine(std::string_view line, std::string& unquoted) {
 bool isHeaderLine(const BatchFields& fields) {
   if (fields.count < 3 || fields.count > MaxLoanFields) return false;
   for (std::size_t i = 0; i < fields.count; ++i)
-    if (!sameWord(withoutBlanks(fields.text[i]), LoanFieldNames[i])) return false;
+    if (!sameWord(withoutBlanks(fields.text[i]), TypedLoanNames[i])) return false;
   return true;
 }
 
@@ -88,7 +88,7 @@ bool readLoanFields(const BatchFields& fields, TypedLoan& loan, std::string& mes
   for (std::size_t i = 0; i < count; ++i) {
     const FieldReading reading = readNumberField(fields.text[i]);
     if (!reading.ok()) {
-      message = "field " + std::to_string(i + 1) + " (" + std::string(LoanFieldNames[i]) + ") " +
+      message = "field " + std::to_string(i + 1) + " (" + std::string(TypedLoanNames[i]) + ") " +
                 describeFieldProblem(fields.text[i], reading);
       return false;
     }

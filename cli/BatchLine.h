@@ -10,9 +10,8 @@
 
 namespace qv {
 
-// amount,rate,months[,payment]: the names of a header line's fields.
-inline constexpr const auto& LoanFieldNames = TypedLoanNames;
-constexpr std::size_t MaxLoanFields = LoanFieldNames.size();
+// amount,rate,months[,payment]: a header line's fields (TypedLoanNames).
+constexpr std::size_t MaxLoanFields = TypedLoanNames.size();
 
 struct BatchFields {
   // The first MaxLoanFields fields: as given, or a quoted field's text

@@ -231,10 +231,9 @@ inline constexpr std::array<ProblemField, 7> ProblemFields = {{
 
 // A loan as it is given: amount,rate,months[,payment], the batch input's
 // columns and the package's arguments, each named as the loan's fields are.
-inline constexpr std::array<LoanField, 4> TypedLoanFields = {AmountField, RateField, MonthsField,
-                                                             PaymentField};
-inline constexpr std::array<std::string_view, 4> TypedLoanNames = [] {
-  std::array<std::string_view, 4> names;
+inline constexpr auto TypedLoanFields = joinFields(LoanFields, std::array{PaymentField});
+inline constexpr std::array<std::string_view, TypedLoanFields.size()> TypedLoanNames = [] {
+  std::array<std::string_view, TypedLoanFields.size()> names;
   for (std::size_t i = 0; i < names.size(); ++i) names[i] = TypedLoanFields[i].names.records;
   return names;
 }();
