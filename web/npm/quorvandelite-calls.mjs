@@ -45,8 +45,7 @@ export function startCoreNow(createCore, wasmBytes) {
   return core;
 }
 
-// The engine in a browser, compiled asynchronously from the wasm's bytes as
-// they come.
+// The engine in a browser, compiled asynchronously from the wasm's bytes.
 export async function startCore(createCore, wasmBytes) {
   return createCore({ wasmBinary: wasmBytes });
 }
