@@ -63,3 +63,33 @@ def test_wrong_calls_are_caught(tmp_path: Path) -> None:
     assert done.returncode == 1
     for line, (_, said) in enumerate(WRONG.items(), start=2):
         assert any(f"script.py:{line}:" in out and said in out for out in done.stdout.splitlines()), (said, done.stdout)
+
+
+# The stubs against the module as it runs (mypy's stubtest): every name,
+# argument and default of the stubs is the module's. The Dask module has
+# its types in its source; pandas and Dask have none of their own here.
+STUBTEST_CONFIG = """
+[mypy]
+[mypy-quorvandelite.dask]
+ignore_errors = True
+[mypy-pandas.*,dask.*,distributed.*]
+ignore_missing_imports = True
+"""
+
+
+def test_the_stubs_are_the_modules(tmp_path: Path) -> None:
+    config = tmp_path / "mypy.ini"
+    config.write_text(STUBTEST_CONFIG)
+    allowlist = tmp_path / "allowlist"
+    allowlist.write_text("quorvandelite.dask.*\n")
+    package = Path(quorvandelite.__file__).parent.parent
+    done = subprocess.run(
+        [sys.executable, "-m", "mypy.stubtest", "--mypy-config-file", str(config), "--allowlist", str(allowlist),
+         "quorvandelite"],
+        cwd=tmp_path,
+        env={**os.environ, "PYTHONPATH": str(package), "MYPY_CACHE_DIR": str(tmp_path / "cache")},
+        capture_output=True,
+        text=True,
+        check=False,
+    )
+    assert done.returncode == 0, done.stdout + done.stderr
