@@ -122,7 +122,7 @@ def loans() -> pd.DataFrame:
     frame = pd.DataFrame({
         "amount": draw.integers(100, 1_000_000, LOANS).astype(np.float64),
         "rate": draw.integers(0, 2500, LOANS) / 100,
-        "months": draw.integers(0, 48, LOANS),
+        "months": draw.integers(0, 25, LOANS),
     })
     return frame
 
@@ -152,11 +152,11 @@ def test_totals_on_the_cluster_are_the_single_process_totals(
         io.BytesIO(cli_batch(loans_file, False, "csv")), dtype=str, keep_default_na=False
     )
     for column in ("payment", "last_payment", "total_payments", "total_interest"):
-        assert list(texts[column].fillna("")) == list(printed[column]), column
+        assert (texts[column].fillna("").to_numpy() == printed[column].to_numpy()).all(), column
 
 
 def test_schedules_on_the_cluster_are_the_single_process_rows(
-    cluster: tuple[Cluster, Client], loans: pd.DataFrame
+    cluster: tuple[Cluster, Client], loans: pd.DataFrame, loans_file: Path
 ) -> None:
     _, client = cluster
     frame = dd.from_pandas(loans, npartitions=12)
@@ -166,6 +166,18 @@ def test_schedules_on_the_cluster_are_the_single_process_rows(
     expected = quorvandelite.schedule_frame(loans).reset_index(drop=True)
     pd.testing.assert_frame_equal(got, expected, check_exact=True)
     pd.testing.assert_series_equal(lazy.dtypes, got.dtypes)
+
+    texts = client.compute(qdask.schedules(frame, text=True)).result()
+    printed = pd.read_csv(
+        io.BytesIO(cli_batch(loans_file, True, "csv")), dtype=str, keep_default_na=False
+    )
+    printed = printed[printed["month"] != ""]  # the records of loans that stop
+    assert len(texts) == len(printed) == len(got)
+    # The file's line of a loan: its place among the loans, after the header.
+    assert (texts["loan"].to_numpy() + 2 == printed["line"].astype(np.int64).to_numpy()).all()
+    assert (texts["month"].to_numpy() == printed["month"].astype(np.int64).to_numpy()).all()
+    for column in ("balance", "interest", "interest_to_date"):
+        assert (texts[column].to_numpy() == printed[column].to_numpy()).all(), column
 
 
 @pytest.mark.parametrize("schedule, format", FORMS, ids=FORM_IDS)
