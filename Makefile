@@ -189,7 +189,7 @@ python:
 	@tools/ensure-packages.sh python
 	@cmake -S python -B $(PYTHON_BUILD) -DPython_EXECUTABLE=$(PYTHON) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(PYTHON_BUILD) -j $(JOBS)
-	@rm -rf $(PYTHON_BUILD)/dist
+	@rm -rf $(PYTHON_BUILD)/dist $(PYTHON_BUILD)/package/build $(PYTHON_BUILD)/package/*.egg-info
 	@cd $(PYTHON_BUILD)/package && $(PYTHON) -m build --no-isolation --wheel --outdir ../dist . >build.log 2>&1 || \
 	  { cat build.log >&2; exit 1; }
 	@echo "The wheel: $$(ls $(PYTHON_BUILD)/dist/*.whl)"
