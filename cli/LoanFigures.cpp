@@ -105,6 +105,17 @@ bool rowInCents(const Month& month, ScheduleRowFigures& row) {
          PlainCents(month.interestToDateCents, row.interestToDateCents);
 }
 
+// The shown values that the rules store for a month's cents, as the screen
+// stores them before it prints the month's row, in `shown`.
+void storeShownValuesOf(const MonthInCents& month, CalculatorState& shown,
+                        ArithmeticFaults& faults) {
+  shown.month = month.month;
+  shown.balanceCents = month.balanceCents;
+  shown.monthInterestCents = month.monthInterestCents;
+  shown.interestToDateCents = month.interestToDateCents;
+  storeShownValues(shown, faults);
+}
+
 }  // namespace
 
 bool LoanFigures::advance(RowForm form, ScheduleRowFigures* row) {
@@ -168,12 +179,8 @@ void LoanFigures::rowOfMonthAhead(const MonthInCents& month, bool whole, Schedul
   if (row.inCents) return;
   Engine& e = *engine_;
   CalculatorState shown;
-  shown.month = month.month;
-  shown.balanceCents = month.balanceCents;
-  shown.monthInterestCents = month.monthInterestCents;
-  shown.interestToDateCents = month.interestToDateCents;
   ArithmeticFaults faults;
-  storeShownValues(shown, faults);
+  storeShownValuesOf(month, shown, faults);
   writeMonthRowTexts(shown, e.mask, e.rowTexts);
   row.texts = rowTexts();
 }
@@ -214,14 +221,8 @@ bool LoanFigures::nextRow(ScheduleRowValues& row) {
     if (!advance(RowForm::CentsWherePossible, &figures)) return false;
     month = &e.rowCents;
   }
-  // The shown values are the rules' of the row's cents, as the screen
-  // stores them before it prints the row.
   CalculatorState& shown = e.shownRow;
-  shown.month = month->month;
-  shown.balanceCents = month->balanceCents;
-  shown.monthInterestCents = month->monthInterestCents;
-  shown.interestToDateCents = month->interestToDateCents;
-  storeShownValues(shown, e.shownRowFaults);
+  storeShownValuesOf(*month, shown, e.shownRowFaults);
   row = {month->month, shown.balanceShown, shown.monthInterestShown, shown.interestToDateShown};
   return true;
 }
