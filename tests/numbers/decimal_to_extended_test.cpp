@@ -16,37 +16,31 @@
 
 #include "numbers/DecimalToExtended.h"
 #include "numbers/PowersOfTen.h"
+#include "tests/numbers/ExtendedBits.h"
 
 namespace qv::testing {
 namespace {
 
 using S = SoftExtended;
 
-template <typename T>
-std::string hex(T x) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04x:%016llx", x.signAndExponent(),
-                static_cast<unsigned long long>(x.significand()));
-  return text;
-}
-
 TEST(DecimalToExtended, ExactWhereTheSignificandHoldsIt) {
   // 10^0 to 10^27 are exact, and so is every whole number of 18 digits.
   S power = 1;
   for (int n = 0; n <= 27; ++n) {
-    EXPECT_EQ(hex(decimalToExtended(1, n)), hex(power)) << n;
+    EXPECT_EQ(extendedBits(decimalToExtended(1, n)), extendedBits(power)) << n;
     power = power * S(10);
   }
-  EXPECT_EQ(hex(decimalToExtended(999999999999999999, 0)), hex(S(999999999999999999)));
-  EXPECT_EQ(hex(decimalToExtended(25, -1)), hex(S(2.5)));
-  EXPECT_EQ(hex(decimalToExtended(1, -1)), hex(S(1) / S(10)));
+  EXPECT_EQ(extendedBits(decimalToExtended(999999999999999999, 0)),
+            extendedBits(S(999999999999999999)));
+  EXPECT_EQ(extendedBits(decimalToExtended(25, -1)), extendedBits(S(2.5)));
+  EXPECT_EQ(extendedBits(decimalToExtended(1, -1)), extendedBits(S(1) / S(10)));
 }
 
 // Both correctly rounded, by two ways: the reader's wide integers and the
 // table's, built at compile time.
 TEST(DecimalToExtended, PowersOfTenAreTheTables) {
   for (int n = -LargestDecimalScale; n <= LargestDecimalScale; ++n)
-    EXPECT_EQ(hex(decimalToExtended(1, n)), hex(tablePowerOfTen(n))) << n;
+    EXPECT_EQ(extendedBits(decimalToExtended(1, n)), extendedBits(tablePowerOfTen(n))) << n;
 }
 
 struct HardCase {

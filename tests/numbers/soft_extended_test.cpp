@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "numbers/DecimalToExtended.h"
 #include "numbers/NumberText.h"
+#include "tests/numbers/ExtendedBits.h"
 #include "tests/numbers/ExtendedDifferential.h"
 
 namespace qv::testing {
@@ -30,18 +30,10 @@ S powerOfTwo(int e) {
   return bits(0, std::uint64_t{1} << (63 - (1 - S::Bias - e)));
 }
 
-template <typename T>
-std::string hex(T x) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04x:%016llx", x.signAndExponent(),
-                static_cast<unsigned long long>(x.significand()));
-  return text;
-}
-
 // Same bits, not merely equal (so -0 differs from +0, and a not-a-number
 // from another one).
 void expectBits(S actual, S expected, const std::string& what) {
-  EXPECT_EQ(hex(actual), hex(expected)) << what;
+  EXPECT_EQ(extendedBits(actual), extendedBits(expected)) << what;
 }
 
 TEST(SoftExtended, RoundsSumsToNearestWithTiesToEven) {
@@ -206,9 +198,9 @@ TEST(SoftExtended, RoundingToWholeNumbers) {
       {S(1e30), 1e30, 1e30, INT64_MIN},
   };
   for (const auto& c : cases) {
-    expectBits(floorExtended(c.x), c.floor, "floor of " + hex(c.x));
-    expectBits(nearestWhole(c.x), c.nearest, "nearest of " + hex(c.x));
-    EXPECT_EQ(nearestInt64(c.x), c.integer) << hex(c.x);
+    expectBits(floorExtended(c.x), c.floor, "floor of " + extendedBits(c.x));
+    expectBits(nearestWhole(c.x), c.nearest, "nearest of " + extendedBits(c.x));
+    EXPECT_EQ(nearestInt64(c.x), c.integer) << extendedBits(c.x);
   }
   EXPECT_EQ(nearestInt64(S::quietNaN()), INT64_MIN);
   EXPECT_EQ(smallWholeToUint64(S(9007199254740991.0)), 9007199254740991u);
@@ -220,7 +212,7 @@ TEST(SoftExtended, LongDoubleConstantsCarryTheirValues) {
   expectBits(S(0x1p16000L), powerOfTwo(16000), "2^16000");
   expectBits(S(-0x1.8p-16440L), bits(0x8000, 48), "a subnormal");
   expectBits(S(-0.1L), -(S(1) / S(10)), "-0.1");
-  EXPECT_EQ(hex(S(1e300L)), hex(decimalToExtended(1, 300)));
+  EXPECT_EQ(extendedBits(S(1e300L)), extendedBits(decimalToExtended(1, 300)));
   const S third = S(1) / S(3);
   expectBits(S(static_cast<long double>(third)), third, "1/3 there and back");
   EXPECT_EQ(static_cast<long double>(bits(0, 5)), 5 * 0x1p-16445L);
@@ -292,7 +284,8 @@ TEST(SoftExtended, PowerByLogarithmNearTheX87s) {
     if (!isFinite(hard) || hard == S()) continue;
     const long double logOfResult = std::fabs(static_cast<long double>(x) * std::log2(plainBase));
     const double apart = ulpsApart(soft, hard);
-    EXPECT_LE(apart, 2 + 3 * static_cast<double>(logOfResult)) << hex(base) << " to " << hex(x);
+    EXPECT_LE(apart, 2 + 3 * static_cast<double>(logOfResult))
+        << extendedBits(base) << " to " << extendedBits(x);
     worst = std::max(worst, apart / (2 + static_cast<double>(logOfResult)));
   }
   RecordProperty("worstRatio", std::to_string(worst));
@@ -333,7 +326,7 @@ TEST(SoftExtended, TheWiderBinaryFormat) {
   for (int i = 0; i < 100000; ++i) {
     const S x = differential::drawValue(random);
     if (isNaN(x)) continue;
-    ASSERT_EQ(hex(S::fromQuad(x.toQuad())), hex(x));
+    ASSERT_EQ(extendedBits(S::fromQuad(x.toQuad())), extendedBits(x));
   }
 }
 
