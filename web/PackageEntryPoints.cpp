@@ -405,8 +405,9 @@ char* qv_batch_room(BatchSession* session) {
 std::size_t qv_batch_room_size(const BatchSession* session) { return session->room.size(); }
 
 // What a feed did: the input wants more; the output passed the mark (take
-// it and feed nothing to go on); every record is written; or it failed.
-enum class FeedAnswer : int { NeedMore = 0, Paused = 1, Ended = 2, Failed = 3 };
+// it and feed nothing to go on); every record is written; or it failed
+// (qv_batch_problem says why), or the memory it needed could not be had.
+enum class FeedAnswer : int { NeedMore = 0, Paused = 1, Ended = 2, Failed = 3, OutOfMemory = 4 };
 
 // `count` more bytes of input in the room, `ended` when no more will come;
 // the records they make, until the output has `pauseAfter` more bytes.
@@ -429,7 +430,7 @@ FeedAnswer qv_batch_feed(BatchSession* session, std::size_t count, int ended, do
     }
     session->problem = "the input could not be read";
   } catch (const std::bad_alloc&) {
-    session->problem = "out of memory";
+    return FeedAnswer::OutOfMemory;
   } catch (...) {
     session->problem = "an unexpected failure";
   }

@@ -347,9 +347,11 @@ export function packageCalls(core) {
   }
 
   // What a feed of a batch's session did (qv_batch_feed's answers): the
-  // output passed the mark, and the next feed goes on; or the batch failed.
+  // output passed the mark, and the next feed goes on; or the batch failed,
+  // or the memory it needed could not be had.
   const FeedPaused = 1;
   const FeedFailed = 3;
+  const FeedOutOfMemory = 4;
 
   // A batch's session in the calculator: fed the input in pieces, its
   // output handed on a piece at a time. Freed by `close`, and by the
@@ -381,10 +383,14 @@ export function packageCalls(core) {
     *#run(count, ended) {
       for (let answer = core._qv_batch_feed(this.#session, count, ended, OutputPiece); ;
         answer = core._qv_batch_feed(this.#session, 0, ended, OutputPiece)) {
+        if (answer === FeedOutOfMemory) {
+          this.close();
+          throw outOfMemory('the batch');
+        }
         if (answer === FeedFailed) {
           const problem = core.UTF8ToString(core._qv_batch_problem(this.#session));
           this.close();
-          throw problem === 'out of memory' ? outOfMemory('the batch') : new Error(`the batch failed: ${problem}`);
+          throw new Error(`the batch failed: ${problem}`);
         }
         const size = core._qv_batch_output_size(this.#session);
         if (size > 0) {

@@ -579,6 +579,30 @@ test('a stream that fails errors its output and its count, and the package goes 
   assert.deepEqual([await a.failedLines, await b.failedLines], [0, 1]);
 });
 
+test('a stream whose engine runs out of memory on the way errors with a RangeError, and the engine works again once it has memory', async () => {
+  const { core, instance, frozen } = engineWithFrozenMemory();
+  const stream = instance.batchStream({ schedule: true });
+  const writer = stream.writable.getWriter();
+  const reading = new Response(stream.readable).arrayBuffer();
+  await writer.ready;
+  // The stream's run is made; the room for its output is not to be had.
+  frozen.on = true;
+  const taken = [];
+  for (let size = 1 << 20; size >= 1024; size >>= 1) {
+    for (let at = core._malloc(size); at !== 0; at = core._malloc(size)) taken.push(at);
+  }
+  for (const at of taken.splice(-4)) core._free(at);
+  const outOfMemory = (error) => error.constructor === RangeError &&
+    /^the batch needs more memory than the calculator has \(at most 2 GiB\)$/.test(error.message);
+  await assert.rejects(writer.write('99999999,12,480\n'.repeat(50)), outOfMemory);
+  await assert.rejects(reading, outOfMemory);
+  await assert.rejects(stream.failedLines, outOfMemory);
+  for (const at of taken) core._free(at);
+  frozen.on = false;
+  assert.equal(instance.batch('99999999,12,480\n', { schedule: true }).output,
+    run(['batch', '--schedule'], '99999999,12,480\n').stdout.toString());
+});
+
 // A stream of generated loans, QV_STREAM_MB mebibytes of input (32 unless
 // told; `make web-stream-check` runs a gibibyte), read as fast as it comes:
 // its output is the native program's, byte for byte (compared by hash), and
