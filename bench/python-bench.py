@@ -15,10 +15,10 @@ the script; figures that differ where they must not do.
   --quick  no 1,000,000-loan schedule in the memory figures
 
 How both sides of the rows are warmed: each side runs once untimed before
-the repetitions (its code and the allocator's free lists warm), and every
-timed run then makes its result afresh, as a user's call does, so that both
-pay for first touching the memory they fill; the previous run's result is
-freed before each run.
+the repetitions, and every timed run then makes its result afresh, as a
+user's call does, after the previous run's result is freed; that memory is
+either cold or warm for both sides alike (WARMING, below), each way
+measured in a Python of its own.
 """
 
 from __future__ import annotations
@@ -177,7 +177,29 @@ def count_off_rows(folder: Path, numpy_batch) -> None:
           f"(in {len(off_loans)} loans; ours against the command line's texts there: {ours_off} differ)")
 
 
-def bench_rows(folder: Path, numpy_batch) -> None:
+# How the rows' memory is first touched, each way in a Python of its own:
+# "cold", every run's result in memory fresh from the kernel, in pages of
+# 4 KiB for both sides (numpy's own request for huge pages turned off); and
+# "warm", the allocator keeping what it frees (never a mapping of its own,
+# never trimmed), so that every run after the first fills memory already
+# touched, for both sides.
+WARMING = {
+    "cold": {},
+    "warm": {"GLIBC_TUNABLES": "glibc.malloc.mmap_max=0:glibc.malloc.trim_threshold=1099511627776"},
+}
+
+
+def bench_rows(folder: Path) -> None:
+    for warming, settings in WARMING.items():
+        subprocess.run([sys.executable, __file__, "--rows", warming], env={**os.environ, **settings}, check=True)
+
+
+def rows_in_this_process(warming: str) -> None:
+    folder = data_folder()
+    numpy_batch = numpy_program()
+    if warming == "cold":
+        np.core.multiarray._set_madvise_hugepage(False)
+    os.sched_setaffinity(0, {CORE})
     path = loans_file(folder, ROWS_LOANS)
     loans = pd.read_csv(path)
     amount, rate, months = arrays(loans)
@@ -202,12 +224,15 @@ def bench_rows(folder: Path, numpy_batch) -> None:
         vs_cli.append(cli / text)
         best, best_numpy, best_text = (max(best, rows / ours), max(best_numpy, rows / numpy),
                                        max(best_text, rows / text))
-    print(f"schedule_frame, {ROWS_LOANS} loans of 360 months ({rows} rows), core {CORE}, {REPEAT} repetitions:")
+    print(f"schedule_frame, {ROWS_LOANS} loans of 360 months ({rows} rows), core {CORE}, {REPEAT} repetitions,"
+          f" memory {warming}:")
     print(f"  rows/s (fastest run): schedule_frame {millions(best)}, numpy {millions(best_numpy)}, "
           f"schedule_frame(text=True) {millions(best_text)}")
     print(f"  schedule_frame / numpy, min / median: {ratios(vs_numpy, 1)}")
     print(f"  schedule_frame(text=True) / batch --schedule, min / median: {ratios(vs_cli, 0.8)}")
-    count_off_rows(folder, numpy_batch)
+    if warming == "cold":
+        count_off_rows(folder, numpy_batch)
+    sys.stdout.flush()
 
 
 def bench_cluster(folder: Path) -> None:
@@ -226,7 +251,7 @@ def bench_cluster(folder: Path) -> None:
         # The workers inherit the cores; the client waits on them too.
         os.sched_setaffinity(0, set(chosen))
         with LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
-                          host="127.0.0.1", dashboard_address=None) as cluster, Client(cluster) as client:
+                          host="127.0.0.1", dashboard_address="127.0.0.1:0") as cluster, Client(cluster) as client:
             spent: dict[str, list[float]] = {"totals": [], "totals, kept on the workers": [], "batch_files": [],
                                              "batch_files --schedule": []}
             for repetition in range(repeat):
@@ -311,17 +336,26 @@ def bench_memory(folder: Path) -> None:
               f" for a result of {size // 1024} MiB")
 
 
-def main() -> None:
+def data_folder() -> Path:
     folder = Path(os.environ.get("BENCH_DATA", tempfile.gettempdir())) / "quorvandelite-python-bench"
     folder.mkdir(parents=True, exist_ok=True)
+    return folder
+
+
+def main() -> None:
+    if sys.argv[1:2] == ["--rows"]:
+        rows_in_this_process(sys.argv[2])
+        return
+    folder = data_folder()
     numpy_batch = numpy_program()
     print(f"Python {sys.version.split()[0]}, numpy {np.__version__}, pandas {pd.__version__}; "
           f"{os.cpu_count()} cores, load {os.getloadavg()[0]:.1f}")
     own = os.sched_getaffinity(0)
     os.sched_setaffinity(0, {CORE})
     bench_totals(folder, numpy_batch)
-    bench_rows(folder, numpy_batch)
+    sys.stdout.flush()
     os.sched_setaffinity(0, own)
+    bench_rows(folder)
     bench_cluster(folder)
     bench_memory(folder)
 
