@@ -75,7 +75,9 @@ inline constexpr bool SoftExtendedAsked = true;
 inline constexpr bool SoftExtendedAsked = false;
 #endif
 
-// LongDoubleIsExtended: SoftExtended.h.
+// The x87's format where long double is that format (LongDoubleIsExtended,
+// in SoftExtended.h) and the build does not ask for the software type; the
+// software type everywhere else.
 using Extended =
     std::conditional_t<LongDoubleIsExtended && !SoftExtendedAsked, HardExtended, SoftExtended>;
 
