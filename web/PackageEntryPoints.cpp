@@ -298,21 +298,24 @@ extern "C" {
 
 Result* qv_result_new() { return new Result; }
 void qv_result_free(Result* result) { delete result; }
-// 0: the texts; 1: the ends (a count of 32-bit numbers); 2: the JSON text;
-// 3: the rows' values in columns (a count of rows).
-const void* qv_result_data(const Result* result, int which) {
+// The parts of a result, by the numbers JavaScript asks for them with: the
+// texts; the ends (a count of 32-bit numbers); the JSON text; the rows'
+// values in columns (a count of rows).
+enum class ResultPart : int { Texts = 0, Ends = 1, Json = 2, Columns = 3 };
+
+const void* qv_result_data(const Result* result, ResultPart which) {
   switch (which) {
-    case 0: return result->texts.data();
-    case 1: return result->ends.data();
-    case 3: return result->columns.data();
+    case ResultPart::Texts: return result->texts.data();
+    case ResultPart::Ends: return result->ends.data();
+    case ResultPart::Columns: return result->columns.data();
     default: return result->json.data();
   }
 }
-std::size_t qv_result_size(const Result* result, int which) {
+std::size_t qv_result_size(const Result* result, ResultPart which) {
   switch (which) {
-    case 0: return result->texts.size();
-    case 1: return result->ends.size();
-    case 3: return result->rowCount;
+    case ResultPart::Texts: return result->texts.size();
+    case ResultPart::Ends: return result->ends.size();
+    case ResultPart::Columns: return result->rowCount;
     default: return result->json.size();
   }
 }
