@@ -79,6 +79,11 @@ TEST(KeyEventBytesTest, EachKeyComesOutAsTheTerminalGivesIt) {
       {"Ctrl+2", ctrl("2", "Digit2"), std::string(1, '\0'), {scan(3)}},
       {"Ctrl+6", ctrl("6", "Digit6"), "\x1e", {code(30)}},
       {"Ctrl+8", ctrl("8", "Digit8"), "\x7f", {code(8)}},
+      {"Ctrl+/ is Ctrl+_", ctrl("/", "Slash"), "\x1f", {code(31)}},
+      {"Ctrl+? is DEL",
+       {.key = "?", .code = "Slash", .shift = true, .ctrl = true},
+       "\x7f",
+       {code(8)}},
       {"Ctrl+1 is the digit", ctrl("1", "Digit1"), "1", {code('1')}},
       {"Ctrl on a Cyrillic layout takes the key's letter", ctrl("ф", "KeyA"), "\x01", {code(1)}},
       // Alt: Esc before the key's bytes.
