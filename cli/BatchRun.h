@@ -1,7 +1,8 @@
 #pragma once
 // The batch's lines made records, as far as its input goes: the command line
-// runs it over a file to its end in one go; the npm package feeds it the
-// input as it comes and takes the output in pieces, with the same bytes.
+// runs it over a file to its end in one go; the npm package and the Python
+// module feed it the input as it comes and take the output in pieces, with
+// the same bytes.
 #include <cstdint>
 #include <limits>
 #include <memory>
