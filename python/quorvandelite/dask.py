@@ -39,24 +39,15 @@ MIN_PIECE_SIZE = 64 * 1024
 PIECES_PER_THREAD = 4
 
 
-def _totals_of(part: pd.DataFrame, dtypes: dict[str, Any], options: dict[str, Any]) -> pd.DataFrame:
-    result = quorvandelite.totals_frame(part, **options)
-    # A partition whose loans all have figures gets its integer columns
-    # without a mask; the frame's description is the nullable kind.
-    changed = {name: kind for name, kind in dtypes.items() if result[name].dtype != kind}
-    return result.astype(changed) if changed else result
-
-
 def totals(frame: dd.DataFrame, **options: Any) -> dd.DataFrame:
     """`quorvandelite.totals_frame` over every partition of `frame`: one row
     a loan, indexed like `frame`."""
-    # The columns as a partition with a loan that stops has them: the
-    # figures missing, the error and its location given.
+    # The columns as they come with loans, of which one stops: an empty
+    # frame's integer columns have no mask, a frame of loans' have one.
     stops = pd.DataFrame({"amount": ["1000", "1000"], "rate": ["5", "0"], "months": ["12", "12"]})
     meta = quorvandelite.totals_frame(stops, **options).iloc[:0]
     meta.index = frame._meta.index
-    dtypes = meta.dtypes.to_dict()
-    return frame.map_partitions(_totals_of, dtypes, options, meta=meta)
+    return frame.map_partitions(quorvandelite.totals_frame, meta=meta, **options)
 
 
 def schedules(frame: dd.DataFrame, **options: Any) -> dd.DataFrame:

@@ -155,6 +155,23 @@ def test_totals_on_the_cluster_are_the_single_process_totals(
         assert (texts[column].fillna("").to_numpy() == printed[column].to_numpy()).all(), column
 
 
+def test_every_partition_has_the_lazy_frames_columns(cluster: tuple[Cluster, Client]) -> None:
+    """An empty partition, one with a loan that stops and one without."""
+    _, client = cluster
+    loans = pd.DataFrame({"amount": [1000, 2000, 3000, 4000, 5000, 6000], "rate": [5, 6, 0, 8, 7, 9],
+                          "months": [12, 24, 36, 48, 60, 72]})
+    frame = dd.from_pandas(loans, npartitions=3)
+    frame = frame[frame["amount"] > 2500]
+    for text in (False, True):
+        lazy = qdask.totals(frame, text=text)
+        for number in range(lazy.npartitions):
+            part = client.compute(lazy.get_partition(number)).result()
+            pd.testing.assert_series_equal(part.dtypes, lazy.dtypes)
+        pd.testing.assert_frame_equal(
+            client.compute(lazy).result(),
+            quorvandelite.totals_frame(loans[loans["amount"] > 2500], text=text), check_exact=True)
+
+
 def test_schedules_on_the_cluster_are_the_single_process_rows(
     cluster: tuple[Cluster, Client], loans: pd.DataFrame, loans_file: Path
 ) -> None:
