@@ -1,13 +1,14 @@
 #pragma once
-// The one door from the command line (and the npm package, built from the
-// same code) to the calculator's engine: a loan's figures exactly as the
-// screens show them. Every rule (the entry screen's checks, the payment and
-// its rounding, the override's store, the month step and its shortcuts, the
-// totals, the number texts and the mask) is the engine's. This unit calls
-// the rules in the screens' order and keeps where the schedule stands: it
-// has the engine run many months ahead at once where it can
-// (`runMonthsAhead`), hands them out one by one, and gives each row in cents
-// where its plain forms need no texts, otherwise as the engine's texts.
+// The one door from the command line (and the npm package and the Python
+// module, built from the same code) to the calculator's engine: a loan's
+// figures exactly as the screens show them. Every rule (the entry screen's
+// checks, the payment and its rounding, the override's store, the month step
+// and its shortcuts, the totals, the number texts and the mask) is the
+// engine's. This unit calls the rules in the screens' order and keeps where
+// the schedule stands: it has the engine run many months ahead at once where
+// it can (`runMonthsAhead`, and for several loans' totals
+// `runMonthsAheadTogether`), hands them out one by one, and gives each row in
+// cents where its plain forms need no texts, otherwise as the engine's texts.
 #include <array>
 #include <cstdint>
 #include <memory>
