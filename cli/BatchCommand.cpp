@@ -60,7 +60,7 @@ BatchOutcome runBatch(const BatchOptions& options, const CommandStreams& streams
   }
 
   BatchRun run(options);
-  LineSource lines(input.fd(), LineSource::DefaultBufferSize, run.maxLineLength());
+  LineSource lines = run.linesOf(input.fd());
   OutputBuffer out(streams.output);
   switch (run.readLines(lines, out)) {
     case BatchProgress::ReadError:

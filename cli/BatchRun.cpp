@@ -29,6 +29,14 @@ BatchRun::~BatchRun() = default;
 
 std::int64_t BatchRun::failedLines() const { return queue_->failedLines(); }
 
+LineSource BatchRun::linesOf(int fd) const {
+  return LineSource(fd, LineSource::DefaultBufferSize, input_.maxLineLength());
+}
+
+LineSource BatchRun::fedLines() const {
+  return LineSource::fed(LineSource::DefaultBufferSize, input_.maxLineLength());
+}
+
 void BatchRun::writeNumbered(OutputBuffer& out, const BatchLine& line) {
   std::string& record = out.record();
   record = std::to_string(line.number);

@@ -40,8 +40,11 @@ class BatchRun {
   BatchProgress readLines(LineSource& lines, OutputBuffer& out, std::uint64_t pauseAt = NoPause);
   std::int64_t failedLines() const;
   const std::string& refusal() const { return input_.refusal(); }
-  // The longest line that the source must hand out.
-  std::size_t maxLineLength() const { return input_.maxLineLength(); }
+  // The source to run over: the lines of `fd`, or of the bytes its caller
+  // feeds it. Made here, so that it hands out the longest line the batch
+  // takes (a numbered line's number and tab besides).
+  LineSource linesOf(int fd) const;
+  LineSource fedLines() const;
 
  private:
   BatchProgress afterWaiting(OutputBuffer& out, std::uint64_t pauseAt, BatchProgress progress);

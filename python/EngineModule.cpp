@@ -312,7 +312,8 @@ class PythonBatch {
  public:
   static constexpr std::uint64_t OutputPiece = std::uint64_t{1} << 20;
 
-  explicit PythonBatch(const qv::BatchOptions& options) : out_(output_), run_(options) {}
+  explicit PythonBatch(const qv::BatchOptions& options)
+      : out_(output_), run_(options), lines_(run_.fedLines()) {}
 
   // Feeds `data`, handing on the output as it comes.
   void feed(const py::buffer& data, const py::object& write) {
@@ -359,10 +360,10 @@ class PythonBatch {
     handed_ = out_.taken();
   }
 
-  qv::LineSource lines_ = qv::LineSource::fed();
   std::string output_;
   qv::OutputBuffer out_;
   qv::BatchRun run_;
+  qv::LineSource lines_;
   // How much output was handed on: the next piece goes once OutputPiece
   // more has come, over as many feeds as it takes.
   std::uint64_t handed_ = 0;

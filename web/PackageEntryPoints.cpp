@@ -377,11 +377,12 @@ Answer qv_schedule(Result* result, const char* amount, const char* rate, const c
 // A failure (memory that cannot be had) ends the session with its message;
 // nothing escapes to JavaScript but the answer.
 struct BatchSession {
-  explicit BatchSession(const qv::BatchOptions& options) : out(output), run(options) {}
-  qv::LineSource lines = qv::LineSource::fed();
+  explicit BatchSession(const qv::BatchOptions& options)
+      : out(output), run(options), lines(run.fedLines()) {}
   std::string output;
   qv::OutputBuffer out;
   qv::BatchRun run;
+  qv::LineSource lines;
   std::span<char> room;
   std::string problem;
 };

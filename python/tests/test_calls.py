@@ -130,6 +130,25 @@ def test_pieces_numbered_as_the_single_run() -> None:
         assert out == whole
 
 
+def test_numbered_lines_at_the_line_limit_read_as_the_program_reads_them() -> None:
+    """A loan's line of the longest length taken, numbered by number_lines
+    (its number and a tab before it), is still taken by numbered, as the
+    program takes it; one character more is too long either way."""
+    padded = b"1000,5,12," + b" " * 16  # fields the reader trims
+    longest = padded + b"1" * (4096 - len(padded) - len(b",100")) + b",100"
+    assert len(longest) == 4096
+    for line in (longest, longest + b"0"):
+        source = b"amount,rate,months,payment\n1000,5,12\n" + line + b"\n250,3,6\n"
+        numbered = q.batch(source, number_lines=True).output
+        assert numbered is not None
+        assert numbered == batch_of(source, "--number-lines")[0]
+        for options, keywords in (([], {}), (["--format", "jsonl", "--schedule"], {"format": "jsonl", "schedule": True})):
+            expected, stderr = batch_of(numbered, "--numbered", *options)
+            assert stderr == batch_of(source, *options)[1], stderr
+            assert q.batch(numbered, numbered=True, **keywords).output == expected  # type: ignore[arg-type]
+            assert expected == batch_of(source, *options)[0]
+
+
 def test_batch_streams_a_schedule_larger_than_its_pieces(tmp_path: pytest.TempPathFactory) -> None:
     """Output of many times the piece handed on at once (a megabyte) comes
     out whole and in order."""

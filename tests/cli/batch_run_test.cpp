@@ -23,14 +23,15 @@ FedRun feedBatch(const BatchOptions& options, const std::string& input, std::siz
   FedRun result;
   std::string sink;
   OutputBuffer out(sink);
-  LineSource lines = LineSource::fed();
   BatchRun run(options);
+  LineSource lines = run.fedLines();
   std::size_t given = 0;
   for (;;) {
     const BatchProgress progress = run.readLines(lines, out, out.taken() + pauseEvery);
     if (progress == BatchProgress::Ended) break;
     EXPECT_NE(progress, BatchProgress::ReadError);
-    if (progress == BatchProgress::ReadError) break;
+    EXPECT_NE(progress, BatchProgress::Refused) << run.refusal();
+    if (progress == BatchProgress::ReadError || progress == BatchProgress::Refused) break;
     if (progress == BatchProgress::Paused) {
       ++result.pauses;
       continue;
@@ -92,6 +93,29 @@ TEST(BatchRun, FedInPiecesWritesTheCommandLinesBytes) {
           }
         }
       }
+    }
+  }
+}
+
+// A line of the longest length taken, numbered (its number and a tab before
+// it), is read by a fed run as the command line reads it; one character more
+// is too long for both.
+TEST(BatchRun, FedNumberedLinesAtTheLimitAsTheCommandLineReadsThem) {
+  const std::string longest = "1000,5,12," + std::string(MaxBatchLineLength - 14, ' ') + "100";
+  ASSERT_EQ(longest.size(), MaxBatchLineLength - 1);
+  for (const std::string& line : {longest + " ", longest + "  "}) {
+    const std::string source = "1000,5,12\n" + line + "\n250,3,6\n";
+    const CommandResult numbered = runCommand({"batch", "--number-lines"}, source);
+    ASSERT_EQ(numbered.status, 0) << numbered.error;
+    BatchOptions options;
+    options.lines = BatchLines::NumberLines;
+    EXPECT_EQ(feedBatch(options, source, 1000, BatchRun::NoPause).output, numbered.output);
+    const CommandResult expected = runCommand({"batch", "--numbered"}, numbered.output);
+    EXPECT_EQ(expected.output, runCommand({"batch"}, source).output);
+    options.lines = BatchLines::Numbered;
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{4099}, std::size_t{1} << 20}) {
+      const FedRun fed = feedBatch(options, numbered.output, piece, BatchRun::NoPause);
+      EXPECT_EQ(fed.output, expected.output) << line.size() << " in pieces of " << piece;
     }
   }
 }
