@@ -6,11 +6,11 @@
 #include <optional>
 #include <vector>
 
+#include "base/EscapedText.h"
 #include "cli/BuildVersion.h"
 #include "cli/CommandLineProblems.h"
 #include "cli/CommandOutput.h"
 #include "cli/Commands.h"
-#include "base/EscapedText.h"
 
 namespace qv {
 namespace {
@@ -76,8 +76,8 @@ CLI::App* addPaymentCommand(CLI::App& program, Request& request) {
 }
 
 CLI::App* addScheduleCommand(CLI::App& program, Request& request) {
-  CLI::App* schedule =
-      addCommand(program, "schedule", "Print the schedule and the totals as the screens show them.");
+  CLI::App* schedule = addCommand(program, "schedule",
+                                  "Print the schedule and the totals as the screens show them.");
   addLoanPositionals(*schedule, request.loan);
   schedule->add_option("--payment", request.payment, "replace the payment (the menu's choice 2)")
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
@@ -123,8 +123,8 @@ std::string indented(std::string_view text) {
 }
 
 CLI::App* addBatchCommand(CLI::App& program, Request& request) {
-  CLI::App* batch =
-      addCommand(program, "batch", "Work out many loans, one a line: amount,rate,months[,payment].");
+  CLI::App* batch = addCommand(program, "batch",
+                               "Work out many loans, one a line: amount,rate,months[,payment].");
   batch->add_option("FILE", request.batch.file, "the loans; - or none for standard input")
       ->type_name("");
   batch->add_flag("--schedule", request.batch.schedule,

@@ -5,9 +5,9 @@
 #include <array>
 #include <string_view>
 
+#include "base/EscapedText.h"
 #include "cli/OutputFormats.h"
 #include "cli/UsageMessages.h"
-#include "base/EscapedText.h"
 
 namespace qv {
 namespace {
@@ -27,13 +27,11 @@ std::vector<std::string> optionNamesOf(const CLI::App& command, bool withValuesO
 
 // What a command takes, for the message about a word too many or missing.
 std::string usageOf(const CLI::App& command) {
-  return command.get_name() + (command.get_name() == "batch" ? " takes one FILE"
-                                                               : " takes AMOUNT RATE MONTHS");
+  return command.get_name() +
+         (command.get_name() == "batch" ? " takes one FILE" : " takes AMOUNT RATE MONTHS");
 }
 
-std::size_t positionalsOf(const CLI::App& command) {
-  return command.get_name() == "batch" ? 1 : 3;
-}
+std::size_t positionalsOf(const CLI::App& command) { return command.get_name() == "batch" ? 1 : 3; }
 
 std::string unknownOption(const CLI::App& command, std::string_view word) {
   const std::vector<std::string> options = optionNamesOf(command, false);
@@ -77,8 +75,7 @@ std::string missingValue(const CLI::App& command, const std::vector<std::string>
   for (const std::string& name : optionNamesOf(command, true)) {
     for (std::size_t i = 0; i < words.size(); ++i) {
       const bool alone = words[i] == name && i + 1 == words.size();
-      if (alone || words[i] == name + "=")
-        return "option " + quotedText(name) + " needs a value";
+      if (alone || words[i] == name + "=") return "option " + quotedText(name) + " needs a value";
     }
   }
   return "an option needs a value";
@@ -110,7 +107,8 @@ std::string unknownFormat(const CLI::App& command, const std::vector<std::string
 
 std::string missingArgument(const CLI::App& command) {
   for (const char* name : {"AMOUNT", "RATE", "MONTHS"})
-    if (command.count(name) == 0) return std::string(name) + " is required (" + usageOf(command) + ")";
+    if (command.count(name) == 0)
+      return std::string(name) + " is required (" + usageOf(command) + ")";
   return usageOf(command);
 }
 

@@ -21,8 +21,8 @@ ExitStatus reportUsageError(const CommandStreams& streams, std::string_view comm
                             std::string_view message) {
   std::string helpCommand(ProgramName);
   if (!command.empty()) (helpCommand += ' ') += command;
-  reportMessage(streams, std::string(message) + "\nRun '" + helpCommand +
-                             " --help' for more information.");
+  reportMessage(streams,
+                std::string(message) + "\nRun '" + helpCommand + " --help' for more information.");
   return ExitStatus::Usage;
 }
 

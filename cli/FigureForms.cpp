@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cstring>
 
-
 namespace qv {
 
 std::string_view plainNumber(std::string_view freeText) {

@@ -63,7 +63,8 @@ void appendObject(std::string& out, const std::array<LoanField, N>& fields,
 // spare for the writers), quotes, colons, commas and braces.
 constexpr std::size_t JsonRowRoom = [] {
   std::size_t room = 2;
-  for (const RowField& field : RowFields) room += field.names.records.size() + 4 + FigureText::Capacity + 16;
+  for (const RowField& field : RowFields)
+    room += field.names.records.size() + 4 + FigureText::Capacity + 16;
   return room;
 }();
 

@@ -1,9 +1,9 @@
 #include "cli/LoanFigures.h"
 
+#include <vector>
+
 #include "calculator/LoanRules.h"
 #include "cli/FigureForms.h"
-
-#include <vector>
 
 namespace qv {
 

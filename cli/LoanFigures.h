@@ -16,9 +16,9 @@
 #include <span>
 #include <string_view>
 
+#include "base/RuntimeError.h"
 #include "numbers/Extended.h"
 #include "numbers/FigureText.h"
-#include "base/RuntimeError.h"
 
 namespace qv {
 

@@ -1,9 +1,9 @@
 #include "cli/LoanMessages.h"
 
-#include "cli/FigureForms.h"
+#include "base/ErrorStopText.h"
 #include "calculator/LoanRules.h"
 #include "calculator/Locations.h"
-#include "base/ErrorStopText.h"
+#include "cli/FigureForms.h"
 
 namespace qv {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "base/EscapedText.h"
 #include "cli/FieldText.h"
 #include "numbers/NumberReader.h"
-#include "base/EscapedText.h"
 
 namespace qv {
 

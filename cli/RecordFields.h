@@ -48,14 +48,16 @@ struct LoanField {
 };
 
 inline constexpr LoanField AmountField = {
-    {"amount", "amount"}, FieldForm::Free,
-    [](const LoanResult& r) { return r.entered(r.loan.summary().amount); }};
-inline constexpr LoanField RateField = {
-    {"rate", "rate"}, FieldForm::Free,
-    [](const LoanResult& r) { return r.entered(r.loan.summary().rate); }};
+    {"amount", "amount"}, FieldForm::Free, [](const LoanResult& r) {
+      return r.entered(r.loan.summary().amount);
+    }};
+inline constexpr LoanField RateField = {{"rate", "rate"}, FieldForm::Free, [](const LoanResult& r) {
+                                          return r.entered(r.loan.summary().rate);
+                                        }};
 inline constexpr LoanField MonthsField = {
-    {"months", "months"}, FieldForm::Free,
-    [](const LoanResult& r) { return r.entered(r.loan.summary().months); }};
+    {"months", "months"}, FieldForm::Free, [](const LoanResult& r) {
+      return r.entered(r.loan.summary().months);
+    }};
 // The payment in force: the override's when one was given.
 inline constexpr LoanField PaymentField = {
     {"payment", "payment"}, FieldForm::Free, [](const LoanResult& r) -> const FigureText* {
@@ -67,13 +69,17 @@ inline constexpr std::array<LoanField, 3> LoanFields = {AmountField, RateField, 
 
 // The totals report.
 inline constexpr std::array<LoanField, 4> TotalsFields = {{
-    {{"last_payment", "lastPayment"}, FieldForm::Free,
+    {{"last_payment", "lastPayment"},
+     FieldForm::Free,
      [](const LoanResult& r) { return r.total(&LoanTotals::lastPayment); }},
-    {{"total_payments", "totalPayments"}, FieldForm::Free,
+    {{"total_payments", "totalPayments"},
+     FieldForm::Free,
      [](const LoanResult& r) { return r.total(&LoanTotals::totalPayments); }},
-    {{"monthly_payment", "monthlyPayment"}, FieldForm::Free,
+    {{"monthly_payment", "monthlyPayment"},
+     FieldForm::Free,
      [](const LoanResult& r) { return r.total(&LoanTotals::monthlyPayment); }},
-    {{"total_interest", "totalInterest"}, FieldForm::Free,
+    {{"total_interest", "totalInterest"},
+     FieldForm::Free,
      [](const LoanResult& r) { return r.total(&LoanTotals::totalInterest); }},
 }};
 
@@ -114,13 +120,24 @@ struct RowField {
 };
 
 inline constexpr std::array<RowField, 4> RowFields = {{
-    {{"month", "month"}, FieldForm::Free, &ScheduleRowView::month, &ScheduleRowFigures::month,
+    {{"month", "month"},
+     FieldForm::Free,
+     &ScheduleRowView::month,
+     &ScheduleRowFigures::month,
      [](const ScheduleRowValues& row) { return static_cast<double>(row.month); }},
-    {{"balance", "balance"}, FieldForm::Masked, &ScheduleRowView::balance,
-     &ScheduleRowFigures::balanceCents, [](const ScheduleRowValues& row) { return row.balance; }},
-    {{"interest", "interest"}, FieldForm::Masked, &ScheduleRowView::interest,
-     &ScheduleRowFigures::interestCents, [](const ScheduleRowValues& row) { return row.interest; }},
-    {{"interest_to_date", "interestToDate"}, FieldForm::Masked, &ScheduleRowView::interestToDate,
+    {{"balance", "balance"},
+     FieldForm::Masked,
+     &ScheduleRowView::balance,
+     &ScheduleRowFigures::balanceCents,
+     [](const ScheduleRowValues& row) { return row.balance; }},
+    {{"interest", "interest"},
+     FieldForm::Masked,
+     &ScheduleRowView::interest,
+     &ScheduleRowFigures::interestCents,
+     [](const ScheduleRowValues& row) { return row.interest; }},
+    {{"interest_to_date", "interestToDate"},
+     FieldForm::Masked,
+     &ScheduleRowView::interestToDate,
      &ScheduleRowFigures::interestToDateCents,
      [](const ScheduleRowValues& row) { return row.interestToDate; }},
 }};
@@ -206,23 +223,39 @@ inline constexpr ProblemField ProblemMessage = {
 // In the JSON object's order.
 inline constexpr std::array<ProblemField, 7> ProblemFields = {{
     // The screen's text of the stop: "Error 11  at pgm-ctr: 1628".
-    {FieldForm::Text, {"text", ProblemHas::Stop}, {"stop", ProblemHas::Stop}, nullptr,
+    {FieldForm::Text,
+     {"text", ProblemHas::Stop},
+     {"stop", ProblemHas::Stop},
+     nullptr,
      [](const Problem& p) { return stopText(p.loan->stop()); }},
-    {FieldForm::Integer, {"error", ProblemHas::Stop}, {"errorNumber", ProblemHas::Stop},
-     [](const Problem& p) -> std::int64_t { return static_cast<int>(p.loan->stop().error.number); }},
-    {FieldForm::Integer, {"location", ProblemHas::Stop}, {"location", ProblemHas::Stop},
+    {FieldForm::Integer,
+     {"error", ProblemHas::Stop},
+     {"errorNumber", ProblemHas::Stop},
+     [](const Problem& p) -> std::int64_t {
+       return static_cast<int>(p.loan->stop().error.number);
+     }},
+    {FieldForm::Integer,
+     {"location", ProblemHas::Stop},
+     {"location", ProblemHas::Stop},
      [](const Problem& p) -> std::int64_t { return p.loan->stop().error.location; }},
     // The schedule's month; the package shows 0 for a stop before the schedule.
-    {FieldForm::Integer, {"month", ProblemHas::StopInSchedule}, {"month", ProblemHas::Stop},
+    {FieldForm::Integer,
+     {"month", ProblemHas::StopInSchedule},
+     {"month", ProblemHas::Stop},
      [](const Problem& p) -> std::int64_t { return p.loan->stop().month; }},
     // What the stop means for this loan, or the whole message of any other problem.
-    {FieldForm::Text, {"reason", ProblemHas::Always}, {}, nullptr,
+    {FieldForm::Text,
+     {"reason", ProblemHas::Always},
+     {},
+     nullptr,
      [](const Problem& p) {
-       return p.stopped() ? stopReason(p.loan->stop(), p.loan->summary())
-                          : ProblemMessage.text(p);
+       return p.stopped() ? stopReason(p.loan->stop(), p.loan->summary()) : ProblemMessage.text(p);
      }},
     ProblemMessage,
-    {FieldForm::Text, {}, {"refusal", ProblemHas::Refusal}, nullptr,
+    {FieldForm::Text,
+     {},
+     {"refusal", ProblemHas::Refusal},
+     nullptr,
      [](const Problem& p) {
        return std::string(p.loan->outcome() == LoanOutcome::AmountBelowOne ? "amountBelowOne"
                                                                            : "amountTooLarge");

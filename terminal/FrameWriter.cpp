@@ -70,9 +70,8 @@ bool FrameWriter::looksSame(const ShownCell& shown, const ShownCell& wanted) con
 }
 
 bool FrameWriter::penShowsBlank(ShownAttribute attribute) const {
-  return shadow_.attributes != UnknownColors &&
-         renditionOf(shadow_.attributes, caps_).background ==
-             renditionOf(attribute, caps_).background;
+  return shadow_.attributes != UnknownColors && renditionOf(shadow_.attributes, caps_).background ==
+                                                    renditionOf(attribute, caps_).background;
 }
 
 bool FrameWriter::penWrites(const ShownCell& cell) const {
@@ -299,8 +298,8 @@ void FrameWriter::writeLastCell(int row, int column, ShownCell cell) {
 
 RowSnapshot FrameWriter::snapshot(int row) const {
   const auto first = shadow_.cells.begin() + static_cast<std::ptrdiff_t>(row) * size_.columns;
-  return {std::vector<ShownCell>(first, first + size_.columns), shadow_.cursor,
-          shadow_.attributes, out_.size()};
+  return {std::vector<ShownCell>(first, first + size_.columns), shadow_.cursor, shadow_.attributes,
+          out_.size()};
 }
 
 void FrameWriter::restore(int row, const RowSnapshot& snapshot) {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "terminal/CodePage437.h"
 #include "keyboard/ScanCodes.h"
+#include "terminal/CodePage437.h"
 #include "terminal/XtermKeyForms.h"
 
 namespace qv {

@@ -21,13 +21,27 @@ struct NamedPcKey {
   PcKey key;
 };
 constexpr NamedPcKey NamedPcKeys[] = {
-    {"ArrowUp", PcKey::Up},       {"ArrowDown", PcKey::Down},     {"ArrowRight", PcKey::Right},
-    {"ArrowLeft", PcKey::Left},   {"Home", PcKey::Home},          {"End", PcKey::End},
-    {"PageUp", PcKey::PageUp},    {"PageDown", PcKey::PageDown},  {"Insert", PcKey::Insert},
-    {"Delete", PcKey::Delete},    {"F1", PcKey::F1},              {"F2", PcKey::F2},
-    {"F3", PcKey::F3},            {"F4", PcKey::F4},              {"F5", PcKey::F5},
-    {"F6", PcKey::F6},            {"F7", PcKey::F7},              {"F8", PcKey::F8},
-    {"F9", PcKey::F9},            {"F10", PcKey::F10},            {"F11", PcKey::F11},
+    {"ArrowUp", PcKey::Up},
+    {"ArrowDown", PcKey::Down},
+    {"ArrowRight", PcKey::Right},
+    {"ArrowLeft", PcKey::Left},
+    {"Home", PcKey::Home},
+    {"End", PcKey::End},
+    {"PageUp", PcKey::PageUp},
+    {"PageDown", PcKey::PageDown},
+    {"Insert", PcKey::Insert},
+    {"Delete", PcKey::Delete},
+    {"F1", PcKey::F1},
+    {"F2", PcKey::F2},
+    {"F3", PcKey::F3},
+    {"F4", PcKey::F4},
+    {"F5", PcKey::F5},
+    {"F6", PcKey::F6},
+    {"F7", PcKey::F7},
+    {"F8", PcKey::F8},
+    {"F9", PcKey::F9},
+    {"F10", PcKey::F10},
+    {"F11", PcKey::F11},
     {"F12", PcKey::F12},
 };
 
@@ -64,14 +78,17 @@ std::optional<char> letterOfCode(std::string_view code) {
 // character itself, as xterm sends it.
 std::string withControl(std::string_view character, std::string_view code) {
   std::optional<char> ascii;
-  if (character.size() == 1) ascii = character[0];
-  else ascii = letterOfCode(code);
+  if (character.size() == 1)
+    ascii = character[0];
+  else
+    ascii = letterOfCode(code);
   if (!ascii) return std::string(character);
   const char c = *ascii;
   for (const ControlForm& form : ControlForms) {
     if (form.character == c) return std::string(1, form.code);
   }
-  if ((c >= '@' && c <= '_') || (c >= 'a' && c <= 'z')) return std::string(1, static_cast<char>(c & 0x1F));
+  if ((c >= '@' && c <= '_') || (c >= 'a' && c <= 'z'))
+    return std::string(1, static_cast<char>(c & 0x1F));
   return std::string(character);
 }
 
@@ -101,7 +118,8 @@ std::string terminalBytesOf(const KeyEvent& event) {
   if (!isOneCharacter(event.key)) return namedKeyBytes(event);
   // A third-level character is typed as it is: Ctrl and Alt made it.
   if (event.altGraph) return std::string(event.key);
-  const std::string bytes = event.ctrl ? withControl(event.key, event.code) : std::string(event.key);
+  const std::string bytes =
+      event.ctrl ? withControl(event.key, event.code) : std::string(event.key);
   return event.alt ? Esc + bytes : bytes;
 }
 

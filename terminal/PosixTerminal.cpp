@@ -13,8 +13,8 @@
 #include <cstring>
 #include <type_traits>
 
-#include "screen/BreakFlag.h"
 #include "base/EscapedText.h"
+#include "screen/BreakFlag.h"
 #include "screen/SystemClock.h"
 #include "terminal/Terminfo.h"
 
@@ -239,7 +239,8 @@ void PosixTerminal::readInput(KeyQueue& keys) {
 // then written); the signals are acted on here. True when input is there.
 bool PosixTerminal::watch(int timeoutMs) {
   const bool writing = output_.pending();
-  pollfd fds[3] = {{InputFd, POLLIN, 0}, {signals_.wakeFd(), POLLIN, 0}, {output_.fd(), POLLOUT, 0}};
+  pollfd fds[3] = {
+      {InputFd, POLLIN, 0}, {signals_.wakeFd(), POLLIN, 0}, {output_.fd(), POLLOUT, 0}};
   if (poll(fds, writing ? 3 : 2, timeoutMs) < 0) {
     if (errno == EINTR || errno == EAGAIN) return false;
     loseInput();

@@ -154,9 +154,9 @@ class RowPainter {
         std::size_t rewrite = 0;
         for (int column = end + 1; column < next; ++column) {
           const ShownCell& gap = want(row, column);
-          const bool sameColors =
-              w_.isBlank(gap) ? w_.looksSame(ShownCell{Blank, pen.attribute}, gap)
-                              : w_.looksSame(ShownCell{gap.character, pen.attribute}, gap);
+          const bool sameColors = w_.isBlank(gap)
+                                      ? w_.looksSame(ShownCell{Blank, pen.attribute}, gap)
+                                      : w_.looksSame(ShownCell{gap.character, pen.attribute}, gap);
           if (!sameColors) return end;
           rewrite += w_.glyph(gap.character).size();
         }
@@ -266,8 +266,7 @@ std::string paintCells(const Cells& wanted, TerminalShadow& shadow, const Render
 int lastShowingRow(const FrameWriter& writer, const Cells& cells, TerminalSize size) {
   for (int row = size.rows - 1; row >= 0; --row)
     for (int column = 0; column < size.columns; ++column)
-      if (!writer.isBlank(cells[static_cast<std::size_t>(row) * size.columns + column]))
-        return row;
+      if (!writer.isBlank(cells[static_cast<std::size_t>(row) * size.columns + column])) return row;
   return -1;
 }
 
@@ -328,11 +327,10 @@ std::string renderFrame(const TextScreen& screen, bool cursorShown, TerminalShad
 std::string renderFinalFrame(const TextScreen& screen, TerminalShadow& shadow,
                              const RenderTarget& target, Handback how) {
   fitShadow(shadow, target.size);
-  const Cells wanted =
-      how == Handback::Cleared
-          ? Cells(static_cast<std::size_t>(target.size.rows) * target.size.columns,
-                  ShownCell{Blank, DefaultColors})
-          : wantedFor(screen, target.size, DefaultColors);
+  const Cells wanted = how == Handback::Cleared
+                           ? Cells(static_cast<std::size_t>(target.size.rows) * target.size.columns,
+                                   ShownCell{Blank, DefaultColors})
+                           : wantedFor(screen, target.size, DefaultColors);
   std::string bytes = paintCells(wanted, shadow, target);
   FrameWriter writer(shadow, target);
   writer.setColors(DefaultColors);

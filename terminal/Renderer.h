@@ -52,14 +52,14 @@ struct TerminalCapabilities {
   // empty where the line expands tabs into blanks.
   std::string tabForward;
   int tabWidth = 0;
-  std::string scrollForward;          // ind: at the bottom row, scrolls up one
-  std::string insertCharacter;        // ich1
-  std::string enterInsertMode;        // smir
-  std::string exitInsertMode;         // rmir
-  int colors = 8;                     // colors
-  bool autoRightMargin = true;        // am
-  bool eatNewlineGlitch = true;       // xenl: the wrap waits for the next character
-  bool backColorErase = false;        // bce: an erase leaves the pen's background
+  std::string scrollForward;     // ind: at the bottom row, scrolls up one
+  std::string insertCharacter;   // ich1
+  std::string enterInsertMode;   // smir
+  std::string exitInsertMode;    // rmir
+  int colors = 8;                // colors
+  bool autoRightMargin = true;   // am
+  bool eatNewlineGlitch = true;  // xenl: the wrap waits for the next character
+  bool backColorErase = false;   // bce: an erase leaves the pen's background
 };
 
 struct TerminalSize {

@@ -80,7 +80,8 @@ void TerminalOutput::drain(std::chrono::milliseconds limit) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + limit;
   while (!writeSome()) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) break;
     pollfd out{fd_, POLLOUT, 0};
     if (poll(&out, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) break;

@@ -1,9 +1,9 @@
 #include "terminal/Terminfo.h"
 
+#include <term.h>
+
 #include <algorithm>
 #include <cctype>
-
-#include <term.h>
 
 namespace qv::terminfo {
 namespace {

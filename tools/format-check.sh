@@ -28,7 +28,7 @@ fi
 }
 
 folders=()
-for folder in base keyboard screen numbers calculator app web tests bench fuzz tools; do
+for folder in base keyboard terminal screen numbers calculator cli app web python tests bench fuzz tools; do
   [ -d "$folder" ] && folders+=("$folder")
 done
 mapfile -d '' files < <(find "${folders[@]}" -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z)
