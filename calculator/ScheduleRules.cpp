@@ -143,13 +143,14 @@ struct MonthValues {
   return true;
 }
 
-// The rest of the month once its interest is known: every value stays a
-// whole number below 2^53, so each sum, difference and store is exact and no
-// fault can occur.
-void stepWithInterest(MonthValues& v, double interest, bool lastMonth) {
-  if (lastMonth) v.payment = interest + v.balance;
-  v.totalPaid = v.payment + v.totalPaid;
-  double newBalance = v.balance - v.payment + interest;
+// The month's end in 64-bit floats, its payment, new balance and interest
+// known: the payment into the total paid, a balance below zero taken off
+// the payment and the total, then the stores. The caller has made sure that
+// every sum is exact.
+[[gnu::always_inline]] inline void endMonth(MonthValues& v, double payment, double newBalance,
+                                            double interest) {
+  v.payment = payment;
+  v.totalPaid = payment + v.totalPaid;
   if (newBalance < 0) {
     v.payment = newBalance + v.payment;
     v.totalPaid = newBalance + v.totalPaid;
@@ -158,6 +159,14 @@ void stepWithInterest(MonthValues& v, double interest, bool lastMonth) {
   v.monthInterest = interest;
   v.balance = newBalance;
   v.interestToDate = interest + v.interestToDate;
+}
+
+// The rest of the month once its interest is known: every value stays a
+// whole number below 2^53, so each sum, difference and store is exact and no
+// fault can occur.
+void stepWithInterest(MonthValues& v, double interest, bool lastMonth) {
+  if (lastMonth) v.payment = interest + v.balance;
+  endMonth(v, v.payment, v.balance - v.payment + interest, interest);
 }
 
 // One month by the general rule's own arithmetic, in extended precision
@@ -245,18 +254,8 @@ struct PaymentGrid {
         balanceAndInterest + paymentSize < limit && std::fabs(v.totalPaid) + paymentSize < limit &&
         v.interestToDate < 0x1p52))
     return false;
-  v.payment = payment;
-  v.totalPaid = payment + v.totalPaid;
-  double newBalance = balanceAndInterest - payment;
-  if (newBalance < 0) {
-    // |newBalance| is at most the payment: these sums are below the limit.
-    v.payment = newBalance + v.payment;
-    v.totalPaid = newBalance + v.totalPaid;
-    newBalance = 0;
-  }
-  v.monthInterest = interest;
-  v.balance = newBalance;
-  v.interestToDate = interest + v.interestToDate;
+  // A balance below zero is at most the payment: its sums stay below the limit.
+  endMonth(v, payment, balanceAndInterest - payment, interest);
   return true;
 }
 
