@@ -255,7 +255,7 @@ py::array textArray(const TextColumn& column) {
 }
 
 // {name: array} in the columns' order: float64 (NaN where missing), int64,
-// (int64 values, bool mask) where some are missing, or objects (str, None).
+// (int64 values, bool mask) where some may be missing, or objects (str, None).
 py::dict frameData(Frame&& frame) {
   py::dict data;
   for (FrameColumn& column : frame.columns) {
@@ -263,7 +263,7 @@ py::dict frameData(Frame&& frame) {
     switch (column.kind) {
       case FrameColumn::Kind::Doubles: data[name] = arrayOf(std::move(column.doubles)); break;
       case FrameColumn::Kind::Integers:
-        if (column.missing.empty()) {
+        if (!column.nullable) {
           data[name] = arrayOf(std::move(column.integers));
         } else {
           py::array_t<bool> mask(static_cast<py::ssize_t>(column.missing.size()));

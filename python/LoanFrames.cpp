@@ -87,6 +87,7 @@ class TotalsColumns {
       FrameColumn& column = frame_.columns.emplace_back();
       column.name = problemField(name).records.name;
       column.kind = FrameColumn::Kind::Integers;
+      column.nullable = true;
     }
     FrameColumn& message = frame_.columns.emplace_back();
     message.name = ProblemMessage.package.name;

@@ -62,7 +62,11 @@ struct FrameColumn {
   Kind kind = Kind::Doubles;
   std::vector<double> doubles;         // NaN where missing
   std::vector<std::int64_t> integers;  // with `missing`
-  std::vector<std::uint8_t> missing;   // for Integers: 1 where missing; empty: none is
+  std::vector<std::uint8_t> missing;   // for nullable Integers: 1 where missing
+  // Integers that some row may lack: a masked column even where no row
+  // does (or there are no rows), so a frame's column types never depend on
+  // its rows.
+  bool nullable = false;
   TextColumn texts;
 };
 

@@ -23,7 +23,6 @@ from typing import Any, NamedTuple, Union
 
 import dask
 import dask.dataframe as dd
-import pandas as pd
 
 import quorvandelite
 
@@ -42,11 +41,7 @@ PIECES_PER_THREAD = 4
 def totals(frame: dd.DataFrame, **options: Any) -> dd.DataFrame:
     """`quorvandelite.totals_frame` over every partition of `frame`: one row
     a loan, indexed like `frame`."""
-    # The columns as they come with loans, of which one stops: an empty
-    # frame's integer columns have no mask, a frame of loans' have one.
-    stops = pd.DataFrame({"amount": ["1000", "1000"], "rate": ["5", "0"], "months": ["12", "12"]})
-    meta = quorvandelite.totals_frame(stops, **options).iloc[:0]
-    meta.index = frame._meta.index
+    meta = quorvandelite.totals_frame(frame._meta, **options)
     return frame.map_partitions(quorvandelite.totals_frame, meta=meta, **options)
 
 

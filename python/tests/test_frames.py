@@ -137,3 +137,17 @@ def test_an_empty_frame_gives_empty_frames() -> None:
     loans = pd.DataFrame({"amount": [], "rate": [], "months": []})
     assert q.totals_frame(loans).empty
     assert list(q.schedule_frame(loans).columns) == ["loan", "month", *MONEY]
+
+
+@pytest.mark.parametrize("text", [False, True])
+def test_an_empty_frame_has_a_full_ones_column_types(text: bool) -> None:
+    """The types are the columns', not the rows': no rows, rows that all
+    have figures, and rows of which one stops give the same."""
+    empty = pd.DataFrame({"amount": [], "rate": [], "months": []})
+    figures = pd.DataFrame({"amount": [1000, 2000], "rate": [5, 6], "months": [12, 24]})
+    a_stop = pd.DataFrame({"amount": [1000, 1000], "rate": [5, 0], "months": [12, 12]})
+    assert q.totals_frame(empty, text=text)["error"].dtype == "Int64"
+    for make in (q.totals_frame, q.schedule_frame):
+        want = make(empty, text=text).dtypes
+        for loans in (figures, a_stop):
+            pd.testing.assert_series_equal(make(loans, text=text).dtypes, want)
