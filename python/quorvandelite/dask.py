@@ -18,13 +18,27 @@ import glob
 import os
 import shutil
 import uuid
-from collections.abc import Sequence
-from typing import Any, NamedTuple, Union
+from collections.abc import Callable, Sequence
+from typing import Any, BinaryIO, NamedTuple, Union
 
-import dask
-import dask.dataframe as dd
+from dask.base import compute
+from dask.dataframe.core import DataFrame
+from dask.delayed import delayed
 
 import quorvandelite
+
+__all__ = [
+    "MAX_PIECE_SIZE",
+    "MIN_PIECE_SIZE",
+    "PIECES_PER_THREAD",
+    "PathLike",
+    "Piece",
+    "batch_files",
+    "plan_pieces",
+    "run_piece",
+    "schedules",
+    "totals",
+]
 
 PathLike = Union[str, "os.PathLike[str]"]
 
@@ -38,22 +52,28 @@ MIN_PIECE_SIZE = 64 * 1024
 PIECES_PER_THREAD = 4
 
 
-def totals(frame: dd.DataFrame, **options: Any) -> dd.DataFrame:
+def totals(frame: DataFrame, *, text: bool = False) -> DataFrame:
     """`quorvandelite.totals_frame` over every partition of `frame`: one row
     a loan, indexed like `frame`."""
-    meta = quorvandelite.totals_frame(frame._meta, **options)
-    return frame.map_partitions(quorvandelite.totals_frame, meta=meta, **options)
+    meta = quorvandelite.totals_frame(frame._meta, text=text)
+    return _map_partitions(frame, quorvandelite.totals_frame, meta=meta, text=text)
 
 
-def schedules(frame: dd.DataFrame, **options: Any) -> dd.DataFrame:
+def schedules(frame: DataFrame, *, text: bool = False) -> DataFrame:
     """`quorvandelite.schedule_frame` over every partition of `frame`: one row
     a month, each partition's rows after those of the one before."""
-    meta = quorvandelite.schedule_frame(frame._meta, **options)
+    meta = quorvandelite.schedule_frame(frame._meta, text=text)
+    rows = _map_partitions(frame, quorvandelite.schedule_frame, meta=meta, text=text)
     # The rows are not indexed like the loans, so the loans' divisions say
     # nothing about them.
-    return frame.map_partitions(
-        quorvandelite.schedule_frame, meta=meta, **options
-    ).clear_divisions()
+    clear_divisions: Callable[[], DataFrame] = rows.clear_divisions
+    return clear_divisions()
+
+
+def _map_partitions(frame: DataFrame, work: Callable[..., Any], **options: Any) -> DataFrame:
+    # Dask gives map_partitions no types: the one it has as used here.
+    map_partitions: Callable[..., DataFrame] = frame.map_partitions
+    return map_partitions(work, **options)
 
 
 class Piece(NamedTuple):
@@ -142,7 +162,8 @@ def run_piece(
 
 def _compute(client: Any, tasks: list[Any]) -> list[Any]:
     if client is None:
-        return list(dask.compute(*tasks))
+        compute_all: Callable[..., tuple[Any, ...]] = compute
+        return list(compute_all(*tasks))
     return list(client.gather(client.compute(tasks)))
 
 
@@ -163,7 +184,7 @@ def _join(pieces: list[str], output: PathLike) -> None:
             os.remove(name)
 
 
-def _copy(source: Any, target: Any) -> None:
+def _copy(source: BinaryIO, target: BinaryIO) -> None:
     """The whole of `source` appended to `target`, in the kernel where it can."""
     left = os.fstat(source.fileno()).st_size
     try:
@@ -218,10 +239,10 @@ def batch_files(
         client, [os.path.getsize(path) for path in inputs]
     )
 
-    plan = dask.delayed(plan_pieces, pure=False)
+    plan = delayed(plan_pieces, pure=False)
     plans = _compute(client, [plan(path, size) for path in inputs])
 
-    run = dask.delayed(run_piece, pure=False)
+    run = delayed(run_piece, pure=False)
     tasks = []
     piece_names: list[list[str]] = []
     for path, out, pieces in zip(inputs, outputs, plans):

@@ -13,7 +13,10 @@ import quorvandelite
 RIGHT = """
 import io
 import pandas as pd  # type: ignore[import]  # Debian's pandas has no types
+from dask.dataframe.core import DataFrame
+from dask.dataframe.io.io import from_pandas
 import quorvandelite as q
+import quorvandelite.dask as qdask
 
 text: str = q.payment(1000, 5.5, "12")
 plan = q.schedule(1000, 5, 12, payment=90)
@@ -28,6 +31,16 @@ try:
 except q.CalculatorError as error:
     number: int | None = error.error
     where: int | None = error.location
+loans = from_pandas(pd.DataFrame({"amount": [1], "rate": [2], "months": [3]}), npartitions=1)
+lazy: DataFrame = qdask.totals(loans, text=True)
+rows: DataFrame = qdask.schedules(loans)
+failed_lines: int = qdask.batch_files(["in.csv"], ["out.csv"], schedule=True, format="jsonl", piece_size=4096)
+"""
+
+WRONG_PRELUDE = """from dask.dataframe.core import DataFrame
+import quorvandelite as q
+import quorvandelite.dask as qdask
+def loans() -> DataFrame: ...
 """
 
 WRONG = {
@@ -35,6 +48,9 @@ WRONG = {
     "q.batch('', format=3)": "incompatible type",
     "x: int = q.payment(1, 2, 3)": "Incompatible types in assignment",
     "q.schedule(1, 2, 3).rows[0].principal": "has no attribute",
+    "qdask.totals(1)": "incompatible type",
+    "qdask.schedules(loans(), texts=True)": "Unexpected keyword argument",
+    "qdask.batch_files('in.csv', 'out.csv', piece_size='1')": "incompatible type",
 }
 
 
@@ -58,21 +74,36 @@ def test_a_right_script_passes(tmp_path: Path) -> None:
 
 
 def test_wrong_calls_are_caught(tmp_path: Path) -> None:
-    source = "import quorvandelite as q\n" + "".join(line + "\n" for line in WRONG)
+    source = WRONG_PRELUDE + "".join(line + "\n" for line in WRONG)
     done = mypy(tmp_path, source)
     assert done.returncode == 1
-    for line, (_, said) in enumerate(WRONG.items(), start=2):
+    for line, (_, said) in enumerate(WRONG.items(), start=WRONG_PRELUDE.count("\n") + 1):
         assert any(f"script.py:{line}:" in out and said in out for out in done.stdout.splitlines()), (said, done.stdout)
+
+
+def test_the_package_passes_strict(tmp_path: Path) -> None:
+    """The stubs and the Dask module's own hints, as mypy --strict reads
+    them for every user."""
+    package = Path(quorvandelite.__file__).parent.parent
+    done = subprocess.run(
+        [sys.executable, "-m", "mypy", "--strict", "--cache-dir", str(tmp_path / "cache"), "-p", "quorvandelite"],
+        cwd=tmp_path,
+        env={**os.environ, "MYPYPATH": str(package)},
+        capture_output=True,
+        text=True,
+        check=False,
+    )
+    assert done.returncode == 0, done.stdout + done.stderr
 
 
 # The stubs against the module as it runs (mypy's stubtest): every name,
 # argument and default of the stubs is the module's. The Dask module has
-# its types in its source; pandas and Dask have none of their own here.
+# its types in its source (no stub to hold to it; mypy checks them with the
+# stubs'); pandas has none of its own here.
 STUBTEST_CONFIG = """
 [mypy]
-[mypy-quorvandelite.dask]
-ignore_errors = True
-[mypy-pandas.*,dask.*,distributed.*]
+strict = True
+[mypy-pandas.*]
 ignore_missing_imports = True
 """
 
