@@ -30,6 +30,7 @@
 #include "cli/OutputFormats.h"
 #include "cli/RecordFields.h"
 #include "python/LoanFrames.h"
+#include "python/ScheduleTextFrame.h"
 
 namespace py = pybind11;
 
@@ -277,23 +278,41 @@ py::dict frameData(Frame&& frame) {
   return data;
 }
 
-// `missing`: the value that stands for a missing one besides None (pandas.NA).
-template <Frame (*Work)(const LoanColumns&, bool)>
-py::dict frameOf(const py::dict& given, std::size_t count, bool texts, const py::object& missing) {
+// The loans' columns of `given`, `count` loans each; `keep` holds the
+// arrays that they point into. `missing`: the value that stands for a
+// missing one besides None (pandas.NA).
+LoanColumns loanColumns(const py::dict& given, std::size_t count, const py::object& missing,
+                        std::vector<py::array>& keep) {
   LoanColumns loans;
   loans.count = count;
-  std::vector<py::array> keep;
   for (const std::string_view name : qv::python::loanColumnNames()) {
     const py::str key = nameOf(name);
     loans.columns.push_back(loanColumn(given.contains(key) ? py::handle(given[key]) : py::none(),
                                        count, name, missing, keep));
   }
+  return loans;
+}
+
+template <Frame (*Work)(const LoanColumns&, bool)>
+py::dict frameOf(const py::dict& given, std::size_t count, bool texts, const py::object& missing) {
+  std::vector<py::array> keep;
+  const LoanColumns loans = loanColumns(given, count, missing, keep);
   Frame frame;
   {
     py::gil_scoped_release unlocked;
     frame = Work(loans, texts);
   }
   return frameData(std::move(frame));
+}
+
+// The schedule's texts go into Python strings a chunk of rows at a time,
+// with no column of every text on the way.
+py::dict scheduleFrameOf(const py::dict& given, std::size_t count, bool texts,
+                         const py::object& missing) {
+  if (!texts) return frameOf<qv::python::scheduleFrame>(given, count, false, missing);
+  std::vector<py::array> keep;
+  const LoanColumns loans = loanColumns(given, count, missing, keep);
+  return qv::python::scheduleTextFrame(loans);
 }
 
 // --- The batch ---
@@ -385,8 +404,8 @@ PYBIND11_MODULE(_engine, m) {
         py::arg("payment"));
   m.def("totals_frame", &frameOf<qv::python::totalsFrame>, py::arg("columns"), py::arg("count"),
         py::arg("text"), py::arg("missing"));
-  m.def("schedule_frame", &frameOf<qv::python::scheduleFrame>, py::arg("columns"), py::arg("count"),
-        py::arg("text"), py::arg("missing"));
+  m.def("schedule_frame", &scheduleFrameOf, py::arg("columns"), py::arg("count"), py::arg("text"),
+        py::arg("missing"));
   m.def("money_text", &qv::python::plainMoneyText, py::arg("value"));
 
   py::class_<PythonBatch>(m, "Batch")

@@ -280,6 +280,17 @@ Frame scheduleFrame(const LoanColumns& loans, bool texts) {
   return frame;
 }
 
+bool enterFrameLoan(const LoanColumns& loans, std::size_t row, LoanFigures& loan) {
+  RowReader reader(loans);
+  TypedLoan typed;
+  std::string message;
+  return reader.read(row, typed, message) && loan.enter(typed) == LoanOutcome::Figures;
+}
+
+std::size_t mostScheduleRows(const LoanColumns& loans) {
+  return mostRows(loans.columns[2], loans.count);
+}
+
 std::string plainMoneyText(double value) {
   MaskState mask;
   startMask(mask, MoneyMask);

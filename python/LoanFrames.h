@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/LoanFigures.h"
+
 namespace qv::python {
 
 // A column of the loans as the frame holds it: numbers, or texts (taken out
@@ -84,6 +86,13 @@ Frame totalsFrame(const LoanColumns& loans, bool texts);
 // end with the last row before the stop, as the batch's records do.
 inline constexpr std::string_view LoanPlaceColumn = "loan";
 Frame scheduleFrame(const LoanColumns& loans, bool texts);
+
+// For a schedule's rows made elsewhere: the loan of the frame's row `row`
+// entered into `loan` as scheduleFrame enters it (false where its fields
+// are wrong or it has no figures), and the most rows the loans can have
+// (0 where their months are texts).
+bool enterFrameLoan(const LoanColumns& loans, std::size_t row, LoanFigures& loan);
+std::size_t mostScheduleRows(const LoanColumns& loans);
 
 // The engine's text of a schedule's value through the money mask, in its
 // plain form, as the command line prints it.
