@@ -6,7 +6,8 @@ last month (or the one that pays the loan off) paying the rest; one CSV line a
 loan (line,amount,rate,months,payment,last_payment,total_payments,
 total_interest) to standard output, and the number of loans on standard
 error. `schedule_rows` makes the schedule's rows the same way, as arrays of
-cents a month by a loan (python-bench.py imports both).
+cents a month by a loan; `schedule_frame_rows` makes from them the rows that
+the schedule frame holds, as its arrays (python-bench.py imports them).
     python3 numpy-batch.py LOANS_FILE"""
 import sys
 
@@ -77,6 +78,27 @@ def schedule_rows(amount, rate, months):
         interests[month - 1] = interest
         to_dates[month - 1] = to_date
     return balances, interests, to_dates
+
+
+def schedule_frame_rows(amount, rate, months):
+    """The schedule frame's own rows as arrays, from schedule_rows: each
+    loan's real months (to its last, or to the one that pays it off) in its
+    months' order, one loan after another: the loan's place, the month, and
+    the balance, the interest and the interest to date in dollars as
+    float64 (the cents over 100, correctly rounded)."""
+    balances, interests, to_dates = schedule_rows(amount, rate, months)
+    last = balances.shape[0]
+    paid = balances <= 0
+    # A loan's rows: to the month that pays it off, or to its last month.
+    counts = np.where(paid.any(axis=0), paid.argmax(axis=0) + 1, np.minimum(months, last))
+    counts = np.minimum(counts, months).clip(0)
+    real = np.arange(last)[:, None] < counts[None, :]
+    # The months of a loan one after another: the arrays taken by loan.
+    real = real.T
+    money = [np.divide(values.T[real], 100) for values in (balances, interests, to_dates)]
+    month = np.broadcast_to(np.arange(1, last + 1, dtype=np.int64), real.shape)[real]
+    place = np.repeat(np.arange(len(amount), dtype=np.int64), counts)
+    return place, month, *money
 
 
 def main():

@@ -17,8 +17,11 @@ the script; figures that differ where they must not do.
 How both sides of the rows are warmed: each side runs once untimed before
 the repetitions, and every timed run then makes its result afresh, as a
 user's call does, after the previous run's result is freed; that memory is
-either cold or warm for both sides alike (WARMING, below), each way
-measured in a Python of its own.
+cold, as it comes by default, or warm, for both sides alike (WARMING,
+below), each way measured in a Python of its own. The rows are held to two
+numpy programs: schedule_rows, the month loop's int64 cents in a [month]
+[loan] layout, and schedule_frame_rows, the frame's own rows as arrays (its
+loan places, months and dollars, each loan's real months in order).
 """
 
 from __future__ import annotations
@@ -179,14 +182,31 @@ def count_off_rows(folder: Path, numpy_batch) -> None:
 
 # How the rows' memory is first touched, each way in a Python of its own:
 # "cold", every run's result in memory fresh from the kernel, in pages of
-# 4 KiB for both sides (numpy's own request for huge pages turned off); and
+# 4 KiB for both sides (transparent huge pages turned off for the process,
+# and numpy's own request for them); "default", fresh from the kernel as
+# each side asks for it by default (numpy and the module advise their large
+# arrays for huge pages where the kernel offers them on request); and
 # "warm", the allocator keeping what it frees (never a mapping of its own,
 # never trimmed), so that every run after the first fills memory already
 # touched, for both sides.
-WARMING = {
-    "cold": {},
-    "warm": {"GLIBC_TUNABLES": "glibc.malloc.mmap_max=0:glibc.malloc.trim_threshold=1099511627776"},
-}
+WARM_MALLOC = {"GLIBC_TUNABLES": "glibc.malloc.mmap_max=0:glibc.malloc.trim_threshold=1099511627776"}
+WARMING = {"cold": {}, "default": {}, "warm": WARM_MALLOC}
+PR_SET_THP_DISABLE = 41
+
+
+def small_pages_only() -> None:
+    import ctypes
+
+    if ctypes.CDLL(None, use_errno=True).prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0) != 0:
+        raise OSError(ctypes.get_errno(), "prctl(PR_SET_THP_DISABLE)")
+    np.core.multiarray._set_madvise_hugepage(False)
+
+
+def huge_pages() -> str:
+    try:
+        return Path("/sys/kernel/mm/transparent_hugepage/enabled").read_text().strip()
+    except OSError:
+        return "unknown"
 
 
 def bench_rows(folder: Path) -> None:
@@ -198,7 +218,7 @@ def rows_in_this_process(warming: str) -> None:
     folder = data_folder()
     numpy_batch = numpy_program()
     if warming == "cold":
-        np.core.multiarray._set_madvise_hugepage(False)
+        small_pages_only()
     os.sched_setaffinity(0, {CORE})
     path = loans_file(folder, ROWS_LOANS)
     loans = pd.read_csv(path)
@@ -211,24 +231,32 @@ def rows_in_this_process(warming: str) -> None:
         return timed(lambda: held.append(work()))
 
     rows = len(quorvandelite.schedule_frame(loans))
-    fresh(lambda: numpy_batch.schedule_rows(amount, rate, months))
-    fresh(lambda: quorvandelite.schedule_frame(loans, text=True))
-    vs_numpy, vs_cli, best, best_numpy, best_text = [], [], 0.0, 0.0, 0.0
+    same_rows = len(numpy_batch.schedule_frame_rows(amount, rate, months)[0])
+    sides = {
+        "schedule_frame": lambda: quorvandelite.schedule_frame(loans),
+        "numpy schedule_rows": lambda: numpy_batch.schedule_rows(amount, rate, months),
+        "numpy schedule_frame_rows": lambda: numpy_batch.schedule_frame_rows(amount, rate, months),
+        "schedule_frame(text=True)": lambda: quorvandelite.schedule_frame(loans, text=True),
+    }
+    for work in sides.values():
+        fresh(work)
+    rates: dict[str, list[float]] = {name: [] for name in sides}
+    vs_cli: list[float] = []
     for _ in range(REPEAT):
-        ours = fresh(lambda: quorvandelite.schedule_frame(loans))
-        numpy = fresh(lambda: numpy_batch.schedule_rows(amount, rate, months))
-        text = fresh(lambda: quorvandelite.schedule_frame(loans, text=True))
+        times = {name: fresh(work) for name, work in sides.items()}
         held.clear()
         cli = command_time("batch", "--schedule", str(path))
-        vs_numpy.append(numpy / ours)
-        vs_cli.append(cli / text)
-        best, best_numpy, best_text = (max(best, rows / ours), max(best_numpy, rows / numpy),
-                                       max(best_text, rows / text))
-    print(f"schedule_frame, {ROWS_LOANS} loans of 360 months ({rows} rows), core {CORE}, {REPEAT} repetitions,"
-          f" memory {warming}:")
-    print(f"  rows/s (fastest run): schedule_frame {millions(best)}, numpy {millions(best_numpy)}, "
-          f"schedule_frame(text=True) {millions(best_text)}")
-    print(f"  schedule_frame / numpy, min / median: {ratios(vs_numpy, 1)}")
+        for name, seconds in times.items():
+            rates[name].append((same_rows if name == "numpy schedule_frame_rows" else rows) / seconds)
+        vs_cli.append(cli / times["schedule_frame(text=True)"])
+    ours = rates["schedule_frame"]
+    print(f"schedule_frame, {ROWS_LOANS} loans of 360 months ({rows} rows; numpy's same rows: {same_rows}), "
+          f"core {CORE}, {REPEAT} repetitions, memory {warming} (huge pages: {huge_pages()}):")
+    print("  rows/s, fastest / median run: " + ", ".join(
+        f"{name} {millions(max(values))} / {millions(statistics.median(values))}" for name, values in rates.items()))
+    for yardstick in ("numpy schedule_rows", "numpy schedule_frame_rows"):
+        within = [mine / theirs for mine, theirs in zip(ours, rates[yardstick])]
+        print(f"  schedule_frame / {yardstick}, min / median: {ratios(within, 1)}")
     print(f"  schedule_frame(text=True) / batch --schedule, min / median: {ratios(vs_cli, 0.8)}")
     if warming == "cold":
         count_off_rows(folder, numpy_batch)

@@ -153,6 +153,27 @@ struct LoanRunAhead {
 inline constexpr std::size_t MonthsAheadTogether = 4;
 void runMonthsAheadTogether(std::span<LoanRunAhead> loans);
 
+// Where a loan run side by side records its months' rows in cents, a month
+// at each index from 0, as runMonthsAhead records them: room for `room`.
+struct MonthColumnsInCents {
+  double* balance = nullptr;
+  double* monthInterest = nullptr;
+  double* interestToDate = nullptr;
+  std::size_t room = 0;
+};
+// The same with each month's row recorded (`rows`, one for each loan): the
+// months are runMonthsAhead's, each by the step that it takes; a loan with
+// less room than months left runs none (its outcome RowsFull). A loan's
+// rows are its `run.months` first, the months after its current one.
+void runMonthsAheadTogether(std::span<LoanRunAhead> loans,
+                            std::span<const MonthColumnsInCents> rows);
+
+// Months' cents made their shown values in place, each row's three as
+// storeShownValues stores them: the dollars whose texts the rows print.
+// `scratch` and `faults` serve the rows outside whole cents.
+void storeShownValuesInPlace(MonthColumnsInCents rows, std::size_t count, CalculatorState& scratch,
+                             ArithmeticFaults& faults);
+
 // A paid balance ends the schedule after its row: true, and the month
 // counter is set to the last month.
 bool endScheduleIfPaid(CalculatorState& state, ArithmeticFaults& faults);

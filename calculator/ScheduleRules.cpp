@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <span>
 #include <utility>
@@ -461,6 +462,8 @@ namespace {
 // sum is below 2^64 q. A month that is not such is its loan's own
 // MonthsAhead step; a slot whose loan ended takes the next loan, or a
 // parked value whose month always takes the one step and changes nothing.
+// `Recording`: each month's row in cents goes into its loan's columns.
+template <bool Recording>
 class SideBySide {
  public:
   static constexpr std::size_t Lanes = MonthsAheadTogether;
@@ -473,9 +476,14 @@ class SideBySide {
     // keep every sum exact: half the grid's limit, and at most 2^52.
     std::array<double, Lanes> limit{};
     std::array<int, Lanes> left{};  // months still to run
+    // Where the next row goes, and 1 to move on after it (0 for a parked
+    // lane, which writes over a row of its own).
+    std::array<double*, Lanes> balanceAt{}, interestAt{}, interestToDateAt{};
+    std::array<std::size_t, Lanes> rowStride{};
   };
 
-  explicit SideBySide(std::span<LoanRunAhead> loans) : loans_(loans) {
+  explicit SideBySide(std::span<LoanRunAhead> loans, std::span<const MonthColumnsInCents> rows = {})
+      : loans_(loans), rows_(rows) {
     for (LoanRunAhead& loan : loans_) {
       loan.run = {MonthsRun::Done, 0};
       loan.error.reset();
@@ -547,6 +555,14 @@ class SideBySide {
     v.interestToDate[K] = interest + v.interestToDate[K];
     v.monthInterest[K] = interest;
     --v.left[K];
+    if constexpr (Recording) {
+      *v.balanceAt[K] = newBalance;
+      *v.interestAt[K] = interest;
+      *v.interestToDateAt[K] = v.interestToDate[K];
+      v.balanceAt[K] += v.rowStride[K];
+      v.interestAt[K] += v.rowStride[K];
+      v.interestToDateAt[K] += v.rowStride[K];
+    }
     return true;
   }
 
@@ -577,6 +593,25 @@ class SideBySide {
     v.rate[k] = lane.monthlyRate();
     v.limit[k] = std::min(lane.halfGridLimit(), 0x1p52);
     v.left[k] = lane.monthsLeft();
+    if constexpr (Recording) {
+      const MonthColumnsInCents& rows = rows_[owner_[k]];
+      const std::size_t at = loans_[owner_[k]].run.months;
+      v.balanceAt[k] = rows.balance + at;
+      v.interestAt[k] = rows.monthInterest + at;
+      v.interestToDateAt[k] = rows.interestToDate + at;
+      v.rowStride[k] = 1;
+    }
+  }
+  // The lane's month just run by its own step, as its loan's next row.
+  void record(std::size_t k) {
+    if constexpr (Recording) {
+      const MonthColumnsInCents& rows = rows_[owner_[k]];
+      const std::size_t at = loans_[owner_[k]].run.months;
+      const MonthValues& m = lanes_[k].values();
+      rows.balance[at] = m.balance;
+      rows.monthInterest[at] = m.monthInterest;
+      rows.interestToDate[at] = m.interestToDate;
+    }
   }
   // A value whose month always takes the one step and changes nothing.
   void park(std::size_t k) {
@@ -586,6 +621,10 @@ class SideBySide {
     v.payment[k] = v.totalPaid[k] = v.interestToDate[k] = v.monthInterest[k] = v.rate[k] = 0;
     v.limit[k] = 2;
     v.left[k] = std::numeric_limits<int>::max();
+    v.balanceAt[k] = &parkedRow_[0];
+    v.interestAt[k] = &parkedRow_[1];
+    v.interestToDateAt[k] = &parkedRow_[2];
+    v.rowStride[k] = 0;
   }
 
   // The lane's month by its loan's own step; a loan whose months go on in
@@ -598,6 +637,7 @@ class SideBySide {
       endLoan(k, MonthsRun::LeftTheShortcut);
       return;
     }
+    record(k);
     ++loan.run.months;
     if (!lane.more()) {
       endLoan(k, MonthsRun::Done);
@@ -618,6 +658,7 @@ class SideBySide {
         endLoan(k, MonthsRun::LeftTheShortcut);
         return;
       }
+      record(k);
       ++loan.run.months;
     }
     endLoan(k, MonthsRun::Done);
@@ -651,6 +692,12 @@ class SideBySide {
         continue;
       }
       lanes_[k] = MonthsAhead(*loan.state);
+      if (Recording && rows_[owner_[k]].room < static_cast<std::size_t>(lanes_[k].monthsLeft())) {
+        loan.run.outcome = MonthsRun::RowsFull;
+        --going_;
+        park(k);
+        continue;
+      }
       if (!lanes_[k].more()) {
         endLoan(k, MonthsRun::Done);
         return;
@@ -665,6 +712,8 @@ class SideBySide {
   }
 
   std::span<LoanRunAhead> loans_;
+  std::span<const MonthColumnsInCents> rows_;
+  std::array<double, 3> parkedRow_{};
   std::size_t next_ = 0;
   std::size_t going_ = 0;
   std::array<MonthsAhead, Lanes> lanes_;
@@ -675,11 +724,77 @@ class SideBySide {
 
 }  // namespace
 
-void runMonthsAheadTogether(std::span<LoanRunAhead> loans) { SideBySide(loans).run(); }
+void runMonthsAheadTogether(std::span<LoanRunAhead> loans) { SideBySide<false>(loans).run(); }
+
+void runMonthsAheadTogether(std::span<LoanRunAhead> loans,
+                            std::span<const MonthColumnsInCents> rows) {
+  SideBySide<true>(loans, rows).run();
+}
 
 void storeShownValues(CalculatorState& state, ArithmeticFaults& faults) {
   if (!storeShownValuesOfWholeCents(state, faults))
     schedule_detail::generalStoreShownValues(state, faults);
+}
+
+namespace {
+
+// Two values at once, in the vector types that GCC and Clang both know
+// (one register where the target has them, two scalars where not).
+using TwoDoubles = double __attribute__((vector_size(16)));
+using TwoMasks = std::int64_t __attribute__((vector_size(16)));
+
+TwoDoubles twoAt(const double* at) {
+  TwoDoubles x;
+  std::memcpy(&x, at, sizeof x);
+  return x;
+}
+
+// All 1s where x is not whole below 2^51 (isSmallWhole), with no branch.
+TwoMasks notSmallWhole(TwoDoubles x) {
+  const TwoDoubles size = x < 0 ? -x : x;
+  return ~(size < WholeCentsLimit) | (((x + RoundingShift) - RoundingShift) != x);
+}
+
+}  // namespace
+
+// Rows in whole cents, the most, take storeShownValuesOfWholeCents's
+// quotients a piece at a time (a loop with no branch); a piece with a row
+// outside them takes storeShownValues row by row.
+void storeShownValuesInPlace(MonthColumnsInCents rows, std::size_t count, CalculatorState& scratch,
+                             ArithmeticFaults& faults) {
+  constexpr std::size_t Piece = 64;
+  double* const balance = rows.balance;
+  double* const interest = rows.monthInterest;
+  double* const toDate = rows.interestToDate;
+  for (std::size_t first = 0; first < count; first += Piece) {
+    const std::size_t end = std::min(count, first + Piece);
+    TwoMasks outside{};
+    std::size_t i = first;
+    for (; i + 2 <= end; i += 2)
+      outside |= notSmallWhole(twoAt(balance + i)) | notSmallWhole(twoAt(interest + i)) |
+                 notSmallWhole(twoAt(toDate + i));
+    bool whole = faults.pendingError == 0 && (outside[0] | outside[1]) == 0;
+    for (; i < end; ++i)
+      whole =
+          whole && isSmallWhole(balance[i]) && isSmallWhole(interest[i]) && isSmallWhole(toDate[i]);
+    if (whole) {
+      for (std::size_t i = first; i < end; ++i) {
+        balance[i] /= CentsPerDollar;
+        interest[i] /= CentsPerDollar;
+        toDate[i] /= CentsPerDollar;
+      }
+      continue;
+    }
+    for (std::size_t i = first; i < end; ++i) {
+      scratch.balanceCents = balance[i];
+      scratch.monthInterestCents = interest[i];
+      scratch.interestToDateCents = toDate[i];
+      storeShownValues(scratch, faults);
+      balance[i] = scratch.balanceShown;
+      interest[i] = scratch.monthInterestShown;
+      toDate[i] = scratch.interestToDateShown;
+    }
+  }
 }
 
 namespace schedule_detail {

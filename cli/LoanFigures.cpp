@@ -1,5 +1,6 @@
 #include "cli/LoanFigures.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "calculator/LoanRules.h"
@@ -266,6 +267,94 @@ void LoanFigures::runToTheEndTogether(std::span<LoanFigures* const> loans) {
       if (going[k].run.outcome == MonthsRun::Done) loan.engine_->scheduleDone = true;
     }
   }
+}
+
+std::size_t LoanFigures::mostRows() const {
+  if (outcome_ != LoanOutcome::Figures) return 0;
+  return static_cast<std::size_t>(std::max(0, static_cast<int>(engine_->state.terms.months)));
+}
+
+std::size_t LoanFigures::writeRowsTogether(std::span<LoanFigures* const> loans,
+                                           ScheduleColumns columns,
+                                           std::span<std::size_t> rowCounts) {
+  // Each loan's room is its mostRows; its first row is made by the rules
+  // (in dollars), the months after it side by side with the others' (in
+  // cents, made dollars in place while they are hot).
+  std::vector<std::size_t> starts(loans.size());
+  std::vector<LoanRunAhead> going;
+  std::vector<MonthColumnsInCents> rows;
+  std::vector<std::size_t> owners;
+  going.reserve(loans.size());
+  rows.reserve(loans.size());
+  owners.reserve(loans.size());
+  std::size_t start = 0;
+  for (std::size_t k = 0; k < loans.size(); ++k) {
+    LoanFigures& loan = *loans[k];
+    const std::size_t room = loan.mostRows();
+    starts[k] = start;
+    rowCounts[k] = 0;
+    start += room;
+    // A schedule with no month starts and ends at once; any other has room.
+    ScheduleRowFigures first;
+    if (!loan.advance(RowForm::None, &first) || room == 0) continue;
+    const CalculatorState& state = loan.engine_->state;
+    columns.month[starts[k]] = loan.engine_->rowCents.month;
+    columns.balance[starts[k]] = state.balanceShown;
+    columns.interest[starts[k]] = state.monthInterestShown;
+    columns.interestToDate[starts[k]] = state.interestToDateShown;
+    rowCounts[k] = 1;
+    if (loan.engine_->stopAfterRow) continue;
+    const std::size_t at = starts[k] + 1;
+    going.push_back({&loan.engine_->state, &loan.engine_->faults, {MonthsRun::Done, 0}, {}});
+    rows.push_back(
+        {columns.balance + at, columns.interest + at, columns.interestToDate + at, room - 1});
+    owners.push_back(k);
+  }
+  runMonthsAheadTogether(going, rows);
+  for (std::size_t g = 0; g < going.size(); ++g) {
+    const std::size_t k = owners[g];
+    LoanFigures& loan = *loans[k];
+    Engine& e = *loan.engine_;
+    std::size_t ran = going[g].run.months;
+    if (going[g].error) {
+      // The last month's shown values stopped it: the screen prints no row.
+      --ran;
+      loan.stopWith(*going[g].error);
+    } else if (ran > 0) {
+      e.shownValuesPending = false;
+      if (going[g].run.outcome == MonthsRun::Done) e.scheduleDone = true;
+    }
+    storeShownValuesInPlace(rows[g], ran, e.shownRow, e.shownRowFaults);
+    const std::int64_t firstMonth = columns.month[starts[k]];
+    for (std::size_t i = 0; i < ran; ++i)
+      columns.month[starts[k] + 1 + i] = firstMonth + 1 + static_cast<std::int64_t>(i);
+    rowCounts[k] += ran;
+    // Months the side-by-side steps left to the rules, a row at a time.
+    ScheduleRowValues values;
+    const std::size_t room = loan.mostRows();
+    for (std::size_t at = starts[k] + rowCounts[k]; rowCounts[k] < room && loan.nextRow(values);
+         ++at, ++rowCounts[k]) {
+      columns.month[at] = values.month;
+      columns.balance[at] = values.balance;
+      columns.interest[at] = values.interest;
+      columns.interestToDate[at] = values.interestToDate;
+    }
+  }
+  // The gaps that loans paid early leave, closed.
+  std::size_t written = 0;
+  for (std::size_t k = 0; k < loans.size(); ++k) {
+    if (starts[k] != written && rowCounts[k] > 0) {
+      const auto close = [&](auto* column) {
+        std::copy(column + starts[k], column + starts[k] + rowCounts[k], column + written);
+      };
+      close(columns.month);
+      close(columns.balance);
+      close(columns.interest);
+      close(columns.interestToDate);
+    }
+    written += rowCounts[k];
+  }
+  return written;
 }
 
 LoanTotals LoanFigures::totals() {

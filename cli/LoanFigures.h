@@ -86,6 +86,15 @@ struct ScheduleRowValues {
   double interestToDate = 0;
 };
 
+// Columns that schedules' rows are written into, a row at each index: the
+// month, and the shown values as ScheduleRowValues has them.
+struct ScheduleColumns {
+  std::int64_t* month = nullptr;
+  double* balance = nullptr;
+  double* interest = nullptr;
+  double* interestToDate = nullptr;
+};
+
 // The totals report's four values, free format.
 struct LoanTotals {
   FigureText lastPayment;
@@ -128,6 +137,16 @@ class LoanFigures {
   // with their months interleaved (the engine's runMonthsAheadTogether);
   // each loan's totalsAtEnd then has little left to do.
   static void runToTheEndTogether(std::span<LoanFigures* const> loans);
+
+  // The most rows the entered loan's schedule can have: its months.
+  std::size_t mostRows() const;
+  // The rows of several entered loans, as nextRow(ScheduleRowValues) hands
+  // them out, with their months run side by side (the engine's
+  // runMonthsAheadTogether with rows): written into `columns` from index 0,
+  // each loan's after the one before, in room for the sum of their
+  // mostRows; `rowCounts[k]` is how many are loan k's. Their total.
+  static std::size_t writeRowsTogether(std::span<LoanFigures* const> loans, ScheduleColumns columns,
+                                       std::span<std::size_t> rowCounts);
 
   LoanOutcome outcome() const { return outcome_; }
   const LoanStop& stop() const { return stop_; }

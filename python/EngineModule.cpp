@@ -222,10 +222,11 @@ LoanColumn loanColumn(const py::handle& given, std::size_t count, std::string_vi
 }
 
 // A vector's storage handed to numpy, which frees it with the array.
-template <typename T>
-py::array arrayOf(std::vector<T>&& values) {
-  auto* owned = new std::vector<T>(std::move(values));
-  py::capsule free(owned, [](void* p) { delete static_cast<std::vector<T>*>(p); });
+template <typename T, typename Allocator>
+py::array arrayOf(std::vector<T, Allocator>&& values) {
+  using Values = std::vector<T, Allocator>;
+  auto* owned = new Values(std::move(values));
+  py::capsule free(owned, [](void* p) { delete static_cast<Values*>(p); });
   return py::array_t<T>(static_cast<py::ssize_t>(owned->size()), owned->data(), free);
 }
 

@@ -221,6 +221,65 @@ Frame totalsFrame(const LoanColumns& loans, bool texts) {
   return columns.take();
 }
 
+namespace {
+
+// The values' columns: the rows written in place, loans side by side a
+// group at a time (LoanFigures::writeRowsTogether), each group in room for
+// its loans' most rows from where the one before ended.
+void writeScheduleValues(const LoanColumns& loans, Frame& frame, std::size_t most) {
+  FrameColumn& place = frame.columns[0];
+  ColumnValues<std::int64_t>* month = nullptr;
+  std::array<ColumnValues<double>*, 3> money{};
+  for (std::size_t i = 0; i < RowFields.size(); ++i) {
+    FrameColumn& column = frame.columns[1 + i];
+    const auto whole = RowFields[i].whole;
+    if (whole == &ScheduleRowFigures::month) month = &column.integers;
+    if (whole == &ScheduleRowFigures::balanceCents) money[0] = &column.doubles;
+    if (whole == &ScheduleRowFigures::interestCents) money[1] = &column.doubles;
+    if (whole == &ScheduleRowFigures::interestToDateCents) money[2] = &column.doubles;
+  }
+  std::array<ColumnValues<std::int64_t>*, 2> integers{&place.integers, month};
+  const auto makeRoom = [&](std::size_t rows) {
+    for (ColumnValues<std::int64_t>* column : integers) column->resize(rows);
+    for (ColumnValues<double>* column : money) column->resize(rows);
+  };
+  makeRoom(most);
+  constexpr std::size_t GroupLoans = 4 * MonthsAheadTogether;
+  std::vector<LoanFigures> group(GroupLoans);
+  std::array<LoanFigures*, GroupLoans> entered{};
+  std::array<std::size_t, GroupLoans> places{};
+  std::array<std::size_t, GroupLoans> counts{};
+  RowReader reader(loans);
+  TypedLoan typed;
+  std::string message;
+  std::size_t written = 0;
+  for (std::size_t first = 0; first < loans.count; first += GroupLoans) {
+    const std::size_t count = std::min(GroupLoans, loans.count - first);
+    std::size_t enteredCount = 0;
+    std::size_t room = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+      if (!reader.read(first + k, typed, message) || group[k].enter(typed) != LoanOutcome::Figures)
+        continue;
+      room += group[k].mostRows();
+      places[enteredCount] = first + k;
+      entered[enteredCount++] = &group[k];
+    }
+    // Months given as texts have no most rows ahead: the room grows.
+    if (written + room > month->size()) makeRoom(std::max(written + room, 2 * month->size()));
+    const ScheduleColumns columns{month->data() + written, (*money[0]).data() + written,
+                                  (*money[1]).data() + written, (*money[2]).data() + written};
+    const std::size_t rows = LoanFigures::writeRowsTogether(
+        std::span(entered.data(), enteredCount), columns, std::span(counts.data(), enteredCount));
+    std::int64_t* placeAt = place.integers.data() + written;
+    for (std::size_t k = 0; k < enteredCount; ++k)
+      placeAt = std::fill_n(placeAt, counts[k], static_cast<std::int64_t>(places[k]));
+    written += rows;
+  }
+  makeRoom(written);
+}
+
+}  // namespace
+
 Frame scheduleFrame(const LoanColumns& loans, bool texts) {
   Frame frame;
   frame.columns.resize(1 + RowFields.size());
@@ -239,6 +298,10 @@ Frame scheduleFrame(const LoanColumns& loans, bool texts) {
   // numbers: the columns are then written with no copy as they grow, and
   // the pages of room that a loan paid early leaves are never touched.
   const std::size_t most = mostRows(loans.columns[2], loans.count);
+  if (!texts) {
+    writeScheduleValues(loans, frame, most);
+    return frame;
+  }
   for (FrameColumn& column : frame.columns) {
     if (column.kind == FrameColumn::Kind::Doubles) column.doubles.reserve(most);
     if (column.kind == FrameColumn::Kind::Integers) column.integers.reserve(most);
@@ -248,23 +311,15 @@ Frame scheduleFrame(const LoanColumns& loans, bool texts) {
   LoanFigures loan;
   TypedLoan typed;
   std::string message;
-  ScheduleRowValues values;
   ScheduleRowFigures figures;
   std::array<char, FigureText::Capacity + 16> room;
   for (std::size_t row = 0; row < loans.count; ++row) {
     if (!reader.read(row, typed, message) || loan.enter(typed) != LoanOutcome::Figures) continue;
-    while (texts ? loan.nextRow(figures) : loan.nextRow(values)) {
+    while (loan.nextRow(figures)) {
       place.integers.push_back(static_cast<std::int64_t>(row));
       for (std::size_t i = 0; i < RowFields.size(); ++i) {
         const RowField& field = RowFields[i];
         FrameColumn& column = frame.columns[1 + i];
-        if (!texts) {
-          if (column.kind == FrameColumn::Kind::Doubles)
-            column.doubles.push_back(field.value(values));
-          else
-            column.integers.push_back(static_cast<std::int64_t>(field.value(values)));
-          continue;
-        }
         const char* end = figures.inCents ? writePlainRowWhole(room.data(), field, figures)
                                           : writePlainRowText(room.data(), field, figures.texts);
         if (column.kind == FrameColumn::Kind::Texts) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/LoanFigures.h"
+#include "python/ColumnMemory.h"
 
 namespace qv::python {
 
@@ -62,9 +63,9 @@ struct FrameColumn {
   enum class Kind : std::uint8_t { Doubles, Integers, Texts };
   std::string_view name;
   Kind kind = Kind::Doubles;
-  std::vector<double> doubles;         // NaN where missing
-  std::vector<std::int64_t> integers;  // with `missing`
-  std::vector<std::uint8_t> missing;   // for nullable Integers: 1 where missing
+  ColumnValues<double> doubles;         // NaN where missing
+  ColumnValues<std::int64_t> integers;  // with `missing`
+  std::vector<std::uint8_t> missing;    // for nullable Integers: 1 where missing
   // Integers that some row may lack: a masked column even where no row
   // does (or there are no rows), so a frame's column types never depend on
   // its rows.
