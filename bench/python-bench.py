@@ -236,19 +236,27 @@ def rows_in_this_process(warming: str) -> None:
         "schedule_frame": lambda: quorvandelite.schedule_frame(loans),
         "numpy schedule_rows": lambda: numpy_batch.schedule_rows(amount, rate, months),
         "numpy schedule_frame_rows": lambda: numpy_batch.schedule_frame_rows(amount, rate, months),
-        "schedule_frame(text=True)": lambda: quorvandelite.schedule_frame(loans, text=True),
     }
+    counts = {name: same_rows if name == "numpy schedule_frame_rows" else rows for name in sides}
     for work in sides.values():
         fresh(work)
     rates: dict[str, list[float]] = {name: [] for name in sides}
-    vs_cli: list[float] = []
     for _ in range(REPEAT):
-        times = {name: fresh(work) for name, work in sides.items()}
+        for name, work in sides.items():
+            rates[name].append(counts[name] / fresh(work))
+    # The texts apart: their millions of objects, freed, leave the kernel
+    # memory to compact before the next huge page, which would fall on
+    # whichever side ran next.
+    text_rates: list[float] = []
+    vs_cli: list[float] = []
+    fresh(lambda: quorvandelite.schedule_frame(loans, text=True))
+    for _ in range(REPEAT):
+        text = fresh(lambda: quorvandelite.schedule_frame(loans, text=True))
         held.clear()
         cli = command_time("batch", "--schedule", str(path))
-        for name, seconds in times.items():
-            rates[name].append((same_rows if name == "numpy schedule_frame_rows" else rows) / seconds)
-        vs_cli.append(cli / times["schedule_frame(text=True)"])
+        text_rates.append(rows / text)
+        vs_cli.append(cli / text)
+    rates["schedule_frame(text=True)"] = text_rates
     ours = rates["schedule_frame"]
     print(f"schedule_frame, {ROWS_LOANS} loans of 360 months ({rows} rows; numpy's same rows: {same_rows}), "
           f"core {CORE}, {REPEAT} repetitions, memory {warming} (huge pages: {huge_pages()}):")
