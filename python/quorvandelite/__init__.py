@@ -337,5 +337,7 @@ def schedule_frame(loans: Any, *, text: bool = False) -> Any:
 
     data = _engine.schedule_frame(columns, count, check, pd.NA)
     place = _engine.LOAN_PLACE_COLUMN
-    data[place] = index.take(data[place]).to_numpy()
+    # A default index's labels are the places themselves: no copy of them.
+    if not (isinstance(index, pd.RangeIndex) and index.start == 0 and index.step == 1):
+        data[place] = index.take(data[place]).to_numpy()
     return _frame(data, None)
