@@ -92,10 +92,10 @@ def schedule_frame_rows(amount, rate, months):
     # A loan's rows: to the month that pays it off, or to its last month.
     counts = np.where(paid.any(axis=0), paid.argmax(axis=0) + 1, np.minimum(months, last))
     counts = np.minimum(counts, months).clip(0)
-    real = np.arange(last)[:, None] < counts[None, :]
-    # The months of a loan one after another: the arrays taken by loan.
-    real = real.T
-    money = [np.divide(values.T[real], 100) for values in (balances, interests, to_dates)]
+    # The months of a loan one after another: the arrays taken by loan (the
+    # dollars made first, in the loop's own layout, which is quicker).
+    real = (np.arange(last)[:, None] < counts[None, :]).T
+    money = [np.divide(values, 100).T[real] for values in (balances, interests, to_dates)]
     month = np.broadcast_to(np.arange(1, last + 1, dtype=np.int64), real.shape)[real]
     place = np.repeat(np.arange(len(amount), dtype=np.int64), counts)
     return place, month, *money

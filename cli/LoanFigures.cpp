@@ -274,19 +274,39 @@ std::size_t LoanFigures::mostRows() const {
   return static_cast<std::size_t>(std::max(0, static_cast<int>(engine_->state.terms.months)));
 }
 
+// A loan's months run side by side after its first row (`month` at that
+// row): their rows' months, their shown values made in place, and where
+// the loan stands after them.
+void LoanFigures::rowsRunTogether(const LoanRunAhead& run, const MonthColumnsInCents& rows,
+                                  std::int64_t* month, std::size_t& rowCount) {
+  Engine& e = *engine_;
+  std::size_t ran = run.run.months;
+  if (run.error) {
+    // The last month's shown values stopped it: the screen prints no row.
+    --ran;
+    stopWith(*run.error);
+  } else if (ran > 0) {
+    e.shownValuesPending = false;
+    if (run.run.outcome == MonthsRun::Done) e.scheduleDone = true;
+  }
+  storeShownValuesInPlace(rows, ran, e.shownRow, e.shownRowFaults);
+  for (std::size_t i = 0; i < ran; ++i) month[1 + i] = month[0] + 1 + static_cast<std::int64_t>(i);
+  rowCount += ran;
+}
+
 std::size_t LoanFigures::writeRowsTogether(std::span<LoanFigures* const> loans,
                                            ScheduleColumns columns,
                                            std::span<std::size_t> rowCounts) {
   // Each loan's room is its mostRows; its first row is made by the rules
   // (in dollars), the months after it side by side with the others' (in
   // cents, made dollars in place while they are hot).
+  constexpr std::size_t NotGoing = ~std::size_t{0};
   std::vector<std::size_t> starts(loans.size());
+  std::vector<std::size_t> goingAt(loans.size(), NotGoing);
   std::vector<LoanRunAhead> going;
   std::vector<MonthColumnsInCents> rows;
-  std::vector<std::size_t> owners;
   going.reserve(loans.size());
   rows.reserve(loans.size());
-  owners.reserve(loans.size());
   std::size_t start = 0;
   for (std::size_t k = 0; k < loans.size(); ++k) {
     LoanFigures& loan = *loans[k];
@@ -295,8 +315,7 @@ std::size_t LoanFigures::writeRowsTogether(std::span<LoanFigures* const> loans,
     rowCounts[k] = 0;
     start += room;
     // A schedule with no month starts and ends at once; any other has room.
-    ScheduleRowFigures first;
-    if (!loan.advance(RowForm::None, &first) || room == 0) continue;
+    if (!loan.advance(RowForm::None, nullptr) || room == 0) continue;
     const CalculatorState& state = loan.engine_->state;
     columns.month[starts[k]] = loan.engine_->rowCents.month;
     columns.balance[starts[k]] = state.balanceShown;
@@ -305,35 +324,24 @@ std::size_t LoanFigures::writeRowsTogether(std::span<LoanFigures* const> loans,
     rowCounts[k] = 1;
     if (loan.engine_->stopAfterRow) continue;
     const std::size_t at = starts[k] + 1;
+    goingAt[k] = going.size();
     going.push_back({&loan.engine_->state, &loan.engine_->faults, {MonthsRun::Done, 0}, {}});
     rows.push_back(
         {columns.balance + at, columns.interest + at, columns.interestToDate + at, room - 1});
-    owners.push_back(k);
   }
   runMonthsAheadTogether(going, rows);
-  for (std::size_t g = 0; g < going.size(); ++g) {
-    const std::size_t k = owners[g];
+  for (std::size_t k = 0; k < loans.size(); ++k) {
     LoanFigures& loan = *loans[k];
-    Engine& e = *loan.engine_;
-    std::size_t ran = going[g].run.months;
-    if (going[g].error) {
-      // The last month's shown values stopped it: the screen prints no row.
-      --ran;
-      loan.stopWith(*going[g].error);
-    } else if (ran > 0) {
-      e.shownValuesPending = false;
-      if (going[g].run.outcome == MonthsRun::Done) e.scheduleDone = true;
-    }
-    storeShownValuesInPlace(rows[g], ran, e.shownRow, e.shownRowFaults);
-    const std::int64_t firstMonth = columns.month[starts[k]];
-    for (std::size_t i = 0; i < ran; ++i)
-      columns.month[starts[k] + 1 + i] = firstMonth + 1 + static_cast<std::int64_t>(i);
-    rowCounts[k] += ran;
-    // Months the side-by-side steps left to the rules, a row at a time.
+    if (goingAt[k] != NotGoing)
+      loan.rowsRunTogether(going[goingAt[k]], rows[goingAt[k]], columns.month + starts[k],
+                           rowCounts[k]);
+    // Months the side-by-side steps left to the rules, a row at a time, to
+    // the schedule's end (or its stop).
     ScheduleRowValues values;
     const std::size_t room = loan.mostRows();
-    for (std::size_t at = starts[k] + rowCounts[k]; rowCounts[k] < room && loan.nextRow(values);
-         ++at, ++rowCounts[k]) {
+    while (loan.nextRow(values)) {
+      if (rowCounts[k] == room) break;  // cannot be: a schedule has no more rows than months
+      const std::size_t at = starts[k] + rowCounts[k]++;
       columns.month[at] = values.month;
       columns.balance[at] = values.balance;
       columns.interest[at] = values.interest;

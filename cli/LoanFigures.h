@@ -23,6 +23,8 @@
 namespace qv {
 
 struct MonthInCents;
+struct LoanRunAhead;
+struct MonthColumnsInCents;
 
 // The numbers as read from the arguments or fields, before any rule.
 struct TypedLoan {
@@ -159,6 +161,8 @@ class LoanFigures {
   const MonthInCents* monthAhead();
   void rowOfMonthAhead(const MonthInCents& month, bool whole, ScheduleRowFigures& row);
   LoanOutcome stopWith(const RuntimeError& error);
+  void rowsRunTogether(const LoanRunAhead& run, const MonthColumnsInCents& rows,
+                       std::int64_t* month, std::size_t& rowCount);
 
   std::unique_ptr<Engine> engine_;
   LoanSummary summary_;

@@ -7,7 +7,9 @@
 #include <sys/mman.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <utility>
 #include <vector>
@@ -15,6 +17,7 @@
 namespace qv::python {
 
 inline constexpr std::size_t HugePageBytes = std::size_t{2} << 20;
+inline constexpr std::size_t SmallPageBytes = 4096;
 // Numpy advises its arrays from 4 MiB on.
 inline constexpr std::size_t HugeColumnBytes = std::size_t{4} << 20;
 
@@ -26,21 +29,32 @@ struct ColumnAllocator {
   template <typename U>
   explicit ColumnAllocator(const ColumnAllocator<U>& /*other*/) {}
 
+  // A large column comes from malloc as numpy's arrays do (so that the
+  // allocator keeps and reuses it as it keeps theirs), with a huge page's
+  // more room to start it on a huge page; the block malloc gave is noted
+  // just before the column, for free.
   static T* allocate(std::size_t count) {
     const std::size_t bytes = count * sizeof(T);
     if (bytes < HugeColumnBytes) return static_cast<T*>(::operator new(bytes));
-    const std::size_t rounded = (bytes + HugePageBytes - 1) / HugePageBytes * HugePageBytes;
-    void* memory = std::aligned_alloc(HugePageBytes, rounded);
-    if (memory == nullptr) throw std::bad_alloc();
-    // Only advice: where the kernel has no huge pages, the pages are small.
-    madvise(memory, rounded, MADV_HUGEPAGE);
-    return static_cast<T*>(memory);
+    void* block = std::malloc(bytes + HugePageBytes + sizeof(void*));
+    if (block == nullptr) throw std::bad_alloc();
+    const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(block) + sizeof(void*);
+    const std::uintptr_t aligned = (first + HugePageBytes - 1) / HugePageBytes * HugePageBytes;
+    void* column = reinterpret_cast<void*>(aligned);
+    std::memcpy(static_cast<char*>(column) - sizeof(void*), &block, sizeof block);
+    // Only advice, on the column's whole pages: where the kernel has no
+    // huge pages, the pages are small.
+    madvise(column, bytes / SmallPageBytes * SmallPageBytes, MADV_HUGEPAGE);
+    return static_cast<T*>(column);
   }
-  static void deallocate(T* memory, std::size_t count) {
-    if (count * sizeof(T) < HugeColumnBytes)
-      ::operator delete(memory);
-    else
-      std::free(memory);
+  static void deallocate(T* column, std::size_t count) {
+    if (count * sizeof(T) < HugeColumnBytes) {
+      ::operator delete(column);
+      return;
+    }
+    void* block = nullptr;
+    std::memcpy(&block, reinterpret_cast<char*>(column) - sizeof(void*), sizeof block);
+    std::free(block);
   }
 
   // A value made without arguments is left unwritten (a row is written

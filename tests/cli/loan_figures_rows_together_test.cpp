@@ -135,6 +135,7 @@ void checkGroups(const std::vector<TypedLoan>& loans, std::size_t groupSize) {
         ++rowsAlone;
       }
       EXPECT_EQ(rowsAlone, counts[g]) << what;
+      EXPECT_FALSE(together[k].nextRow(row)) << what;
       expectSameTotals(alone[k], together[k], what);
     }
     EXPECT_EQ(at, written);
