@@ -31,28 +31,23 @@ PyObject* centsText(std::uint64_t cents) {
 
 // The frame's columns while they fill: arrays made once with room for the
 // loans' most rows (grown where the months are texts and that is not
-// known), cut to the rows made at the end.
+// known), cut to the rows made at the end. The object arrays' room is
+// numpy's zeroed memory, never read before it is written: a read of an
+// untouched page would cost the kernel a second fault.
 class TextFrameColumns {
  public:
-  explicit TextFrameColumns(std::size_t room) {
-    columns_.push_back(py::array_t<std::int64_t>(static_cast<py::ssize_t>(room)));
-    for (const RowField& field : RowFields) {
-      if (field.form == FieldForm::Masked)
-        columns_.emplace_back(py::dtype("O"),
-                              std::vector<py::ssize_t>{static_cast<py::ssize_t>(room)});
-      else
-        columns_.push_back(py::array_t<std::int64_t>(static_cast<py::ssize_t>(room)));
-    }
-    room_ = room;
+  explicit TextFrameColumns(std::size_t room) : room_(room) {
+    columns_.push_back(newColumn(false, room));
+    for (const RowField& field : RowFields) columns_.push_back(newColumn(isText(field), room));
   }
 
   void add(const ScheduleTextChunk& chunk) {
     const std::size_t count = chunk.rows.size();
-    if (rows_ + count > room_) resize(std::max(rows_ + count, 2 * room_));
+    if (rows_ + count > room_) grow(std::max(rows_ + count, 2 * room_));
     std::int64_t* place = integers(0);
     for (std::size_t k = 0; k < count; ++k) place[k] = chunk.rows[k].loan;
     for (std::size_t i = 0; i < RowFields.size(); ++i) {
-      if (RowFields[i].form != FieldForm::Masked) {
+      if (!isText(RowFields[i])) {
         std::int64_t* whole = integers(1 + i);
         for (std::size_t k = 0; k < count; ++k)
           whole[k] = static_cast<std::int64_t>(chunk.rows[k].wholes[i]);
@@ -61,23 +56,24 @@ class TextFrameColumns {
       PyObject** items = objects(1 + i);
       for (std::size_t k = 0; k < count; ++k) {
         const ScheduleTextRow& row = chunk.rows[k];
-        PyObject* item = nullptr;
         if (row.inCents) {
-          item = centsText(row.wholes[i]);
+          items[k] = centsText(row.wholes[i]);
         } else {
           const std::string_view text = chunk.text(row, i);
-          item = asciiText(text.data(), text.size());
+          items[k] = asciiText(text.data(), text.size());
         }
-        // Room made by growing may hold numpy's filling.
-        Py_XDECREF(items[k]);
-        items[k] = item;
       }
     }
     rows_ += count;
   }
 
   py::dict take() {
-    if (rows_ != room_) resize(rows_);
+    if (rows_ != room_) {
+      // The room past the rows holds no object: cut off, as numpy's
+      // realloc does, in place.
+      for (py::array& column : columns_)
+        column.resize(std::vector<py::ssize_t>{static_cast<py::ssize_t>(rows_)}, false);
+    }
     py::dict data;
     data[py::str(LoanPlaceColumn.data(), LoanPlaceColumn.size())] = columns_[0];
     for (std::size_t i = 0; i < RowFields.size(); ++i) {
@@ -88,15 +84,29 @@ class TextFrameColumns {
   }
 
  private:
+  static bool isText(const RowField& field) { return field.form == FieldForm::Masked; }
+  static py::array newColumn(bool texts, std::size_t room) {
+    const std::vector<py::ssize_t> shape{static_cast<py::ssize_t>(room)};
+    return texts ? py::array(py::dtype("O"), shape) : py::array_t<std::int64_t>(shape);
+  }
+
   std::int64_t* integers(std::size_t column) {
     return static_cast<std::int64_t*>(columns_[column].mutable_data()) + rows_;
   }
   PyObject** objects(std::size_t column) {
     return static_cast<PyObject**>(columns_[column].mutable_data()) + rows_;
   }
-  void resize(std::size_t room) {
-    for (py::array& column : columns_)
-      column.resize(std::vector<py::ssize_t>{static_cast<py::ssize_t>(room)}, false);
+  // The rows moved into new arrays, whose room is again zeroed memory; the
+  // old arrays give up their objects rather than release them.
+  void grow(std::size_t room) {
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+      const bool texts = c > 0 && isText(RowFields[c - 1]);
+      py::array larger = newColumn(texts, room);
+      const std::size_t bytes = rows_ * static_cast<std::size_t>(columns_[c].itemsize());
+      std::memcpy(larger.mutable_data(), columns_[c].data(), bytes);
+      if (texts) std::memset(columns_[c].mutable_data(), 0, bytes);
+      columns_[c] = std::move(larger);
+    }
     room_ = room;
   }
 
