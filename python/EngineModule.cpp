@@ -306,14 +306,20 @@ py::dict frameOf(const py::dict& given, std::size_t count, bool texts, const py:
   return frameData(std::move(frame));
 }
 
-// The schedule's texts go into Python strings a chunk of rows at a time,
-// with no column of every text on the way.
+// The schedule's values in columns made without the lock; its texts made
+// into Python strings a chunk of rows at a time, with no column of every
+// text on the way.
 py::dict scheduleFrameOf(const py::dict& given, std::size_t count, bool texts,
                          const py::object& missing) {
-  if (!texts) return frameOf<qv::python::scheduleFrame>(given, count, false, missing);
   std::vector<py::array> keep;
   const LoanColumns loans = loanColumns(given, count, missing, keep);
-  return qv::python::scheduleTextFrame(loans);
+  if (texts) return qv::python::scheduleTextFrame(loans);
+  Frame frame;
+  {
+    py::gil_scoped_release unlocked;
+    frame = qv::python::scheduleFrame(loans);
+  }
+  return frameData(std::move(frame));
 }
 
 // --- The batch ---

@@ -280,58 +280,23 @@ void writeScheduleValues(const LoanColumns& loans, Frame& frame, std::size_t mos
 
 }  // namespace
 
-Frame scheduleFrame(const LoanColumns& loans, bool texts) {
+Frame scheduleFrame(const LoanColumns& loans) {
   Frame frame;
   frame.columns.resize(1 + RowFields.size());
   FrameColumn& place = frame.columns[0];
   place.name = LoanPlaceColumn;
   place.kind = FrameColumn::Kind::Integers;
-  // The month is a whole number in either form; the money is values or texts.
+  // The month is a whole number; the money is values.
   for (std::size_t i = 0; i < RowFields.size(); ++i) {
     FrameColumn& column = frame.columns[1 + i];
     column.name = RowFields[i].names.records;
     column.kind = RowFields[i].form != FieldForm::Masked ? FrameColumn::Kind::Integers
-                  : texts                                ? FrameColumn::Kind::Texts
                                                          : FrameColumn::Kind::Doubles;
   }
   // Room for the most rows the loans can have, where their months are
   // numbers: the columns are then written with no copy as they grow, and
   // the pages of room that a loan paid early leaves are never touched.
-  const std::size_t most = mostRows(loans.columns[2], loans.count);
-  if (!texts) {
-    writeScheduleValues(loans, frame, most);
-    return frame;
-  }
-  for (FrameColumn& column : frame.columns) {
-    if (column.kind == FrameColumn::Kind::Doubles) column.doubles.reserve(most);
-    if (column.kind == FrameColumn::Kind::Integers) column.integers.reserve(most);
-    if (column.kind == FrameColumn::Kind::Texts) column.texts.reserve(most);
-  }
-  RowReader reader(loans);
-  LoanFigures loan;
-  TypedLoan typed;
-  std::string message;
-  ScheduleRowFigures figures;
-  std::array<char, FigureText::Capacity + 16> room;
-  for (std::size_t row = 0; row < loans.count; ++row) {
-    if (!reader.read(row, typed, message) || loan.enter(typed) != LoanOutcome::Figures) continue;
-    while (loan.nextRow(figures)) {
-      place.integers.push_back(static_cast<std::int64_t>(row));
-      for (std::size_t i = 0; i < RowFields.size(); ++i) {
-        const RowField& field = RowFields[i];
-        FrameColumn& column = frame.columns[1 + i];
-        const char* end = figures.inCents ? writePlainRowWhole(room.data(), field, figures)
-                                          : writePlainRowText(room.data(), field, figures.texts);
-        if (column.kind == FrameColumn::Kind::Texts) {
-          column.texts.add({room.data(), static_cast<std::size_t>(end - room.data())});
-        } else {
-          std::int64_t whole = 0;
-          std::from_chars(room.data(), end, whole);
-          column.integers.push_back(whole);
-        }
-      }
-    }
-  }
+  writeScheduleValues(loans, frame, mostRows(loans.columns[2], loans.count));
   return frame;
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 // A frame of loans worked out column by column for the Python module: the
 // loans read from their columns as a batch reads its lines' fields, then
-// each loan's totals, or its schedule's rows, written into columns (the
-// engine's values, or the texts the CSV form prints), with no Python object
-// made on the way, so that the work runs without the interpreter's lock.
-// Every column is named as the records name its field.
+// each loan's totals (the engine's values, or the texts the CSV form
+// prints), or its schedule's rows (values; their texts: ScheduleTextRows),
+// written into columns, with no Python object made on the way, so that the
+// work runs without the interpreter's lock. Every column is named as the
+// records name its field.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -46,12 +47,6 @@ struct TextColumn {
     ends.push_back(chars.size());
     missing.push_back(0);
   }
-  // Room for `count` texts of a money field's usual size.
-  void reserve(std::size_t count) {
-    chars.reserve(count * 10);
-    ends.reserve(count);
-    missing.reserve(count);
-  }
   void addMissing() {
     ends.push_back(chars.size());
     missing.push_back(1);
@@ -83,15 +78,17 @@ struct Frame {
 Frame totalsFrame(const LoanColumns& loans, bool texts);
 
 // One row a month of every loan, the loan's place among the loans first
-// (LoanPlaceColumn), then the row's fields; the rows of a loan that stops
-// end with the last row before the stop, as the batch's records do.
+// (LoanPlaceColumn), then the row's fields as the engine's values (the
+// month a whole number); the rows of a loan that stops end with the last
+// row before the stop, as the batch's records do. (The texts are made
+// elsewhere, a chunk of rows at a time: ScheduleTextRows.)
 inline constexpr std::string_view LoanPlaceColumn = "loan";
-Frame scheduleFrame(const LoanColumns& loans, bool texts);
+Frame scheduleFrame(const LoanColumns& loans);
 
-// For a schedule's rows made elsewhere: the loan of the frame's row `row`
-// entered into `loan` as scheduleFrame enters it (false where its fields
-// are wrong or it has no figures), and the most rows the loans can have
-// (0 where their months are texts).
+// For the schedule's texts: the loan of the frame's row `row` entered into
+// `loan` as scheduleFrame enters it (false where its fields are wrong or it
+// has no figures), and the most rows the loans can have (0 where their
+// months are texts).
 bool enterFrameLoan(const LoanColumns& loans, std::size_t row, LoanFigures& loan);
 std::size_t mostScheduleRows(const LoanColumns& loans);
 
