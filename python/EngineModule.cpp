@@ -405,6 +405,7 @@ PYBIND11_MODULE(_engine, m) {
   m.attr("LOAN_FIELDS") = py::tuple(loanFields);
   m.attr("MAX_LINE_OFFSET") = qv::MaxLineOffset;
   m.attr("LOAN_PLACE_COLUMN") = nameOf(qv::python::LoanPlaceColumn);
+  m.attr("MESSAGE_COLUMN") = nameOf(qv::ProblemMessage.package.name);
 
   m.def("payment", &payment, py::arg("amount"), py::arg("rate"), py::arg("months"));
   m.def("schedule", &schedule, py::arg("amount"), py::arg("rate"), py::arg("months"),

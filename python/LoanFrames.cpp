@@ -1,15 +1,20 @@
 #include "python/LoanFrames.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include "calculator/LoanRules.h"
 #include "cli/BatchLine.h"
 #include "cli/FigureForms.h"
 #include "cli/LoanFigures.h"
+#include "cli/NumberField.h"
 #include "cli/RecordFields.h"
 #include "numbers/MaskedNumberText.h"
 
@@ -55,13 +60,141 @@ std::string_view fieldText(const LoanColumn& column, std::size_t row, std::array
   return {};
 }
 
+// A plain figure's text to the nearest double, as from_chars reads it. A
+// text of a point and at most 15 digits is a whole number exact in a double
+// over a power of ten exact too, and one division rounds it to nearest as
+// from_chars does; any other text goes to from_chars.
+double figureValue(const char* first, const char* last) {
+  static constexpr std::array<double, 16> PowersOfTen{1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  constexpr int MostDigits = 15;
+  const bool negative = first != last && *first == '-';
+  std::uint64_t digits = 0;
+  int digitCount = 0;
+  int fractionDigits = -1;  // -1: no point yet
+  const char* at = first + (negative ? 1 : 0);
+  for (; at != last && digitCount <= MostDigits; ++at) {
+    if (*at == '.' && fractionDigits < 0) {
+      fractionDigits = 0;
+      continue;
+    }
+    const auto digit = static_cast<unsigned>(*at - '0');
+    if (digit > 9) break;
+    digits = digits * 10 + digit;
+    ++digitCount;
+    if (fractionDigits >= 0) ++fractionDigits;
+  }
+  if (at == last && digitCount > 0 && digitCount <= MostDigits) {
+    const double magnitude = static_cast<double>(digits) /
+                             PowersOfTen[static_cast<std::size_t>(std::max(fractionDigits, 0))];
+    return negative ? -magnitude : magnitude;
+  }
+  double value = Missing;
+  std::from_chars(first, last, value);
+  return value;
+}
+
 // The loan of a frame's row, read as a batch reads a line's fields; false,
 // with the batch's message, when a field is wrong.
 class RowReader {
  public:
-  explicit RowReader(const LoanColumns& loans) : loans_(loans) {}
+  explicit RowReader(const LoanColumns& loans) : loans_(loans) {
+    // Room for as many readings as there are loans, up to MostReadings.
+    const std::size_t room = std::bit_ceil(std::clamp<std::size_t>(loans.count, 1, MostReadings));
+    for (std::size_t i = 0; i < MaxLoanFields; ++i)
+      if (loans_.columns[i].kind == LoanColumn::Kind::Doubles) readings_[i].resize(room);
+  }
 
   bool read(std::size_t row, TypedLoan& typed, std::string& message) {
+    // Each field read as its text would be; a row with a field that is
+    // empty or wrong is read again as a batch line, for its message.
+    std::array<Extended, MaxLoanFields> values{};
+    bool payment = true;
+    for (std::size_t i = 0; i < MaxLoanFields; ++i) {
+      if (i == MaxLoanFields - 1 && isMissing(loans_.columns[i], row)) {
+        payment = false;
+        break;
+      }
+      if (!readField(i, row, values[i])) return readAsLine(row, typed, message);
+    }
+    typed.amount = values[0];
+    typed.rate = values[1];
+    typed.months = values[2];
+    typed.payment.reset();
+    if (payment) typed.payment = values[3];
+    return true;
+  }
+
+ private:
+  // A double's reading, kept where the bits of a double fall, so that a
+  // value met again (a rate, a term) is read once.
+  struct Reading {
+    std::uint64_t bits = 0;
+    bool known = false;
+    Extended value = 0;
+  };
+  static constexpr std::size_t MostReadings = 4096;
+
+  static bool isMissing(const LoanColumn& column, std::size_t row) {
+    switch (column.kind) {
+      case LoanColumn::Kind::Absent: return true;
+      case LoanColumn::Kind::Texts: return column.missing[row] != 0;
+      case LoanColumn::Kind::Integers: return false;
+      case LoanColumn::Kind::Doubles: return std::isnan(column.doubles[row]);
+    }
+    return true;
+  }
+
+  // The field's value as the number reader reads its text, or false where
+  // it reads none.
+  bool readField(std::size_t i, std::size_t row, Extended& value) {
+    const LoanColumn& column = loans_.columns[i];
+    if (column.kind == LoanColumn::Kind::Integers || column.kind == LoanColumn::Kind::Doubles) {
+      const double number = column.kind == LoanColumn::Kind::Integers
+                                ? static_cast<double>(column.integers[row])
+                                : column.doubles[row];
+      if (isSmallWhole(column, row, number)) {
+        // Its text (its digits, or fewer with an exponent) stands for the
+        // whole number itself, which the reader makes exactly ("-0": 0).
+        value = number == 0 ? Extended(0) : Extended(number);
+        return true;
+      }
+      if (column.kind == LoanColumn::Kind::Doubles) {
+        const auto bits = std::bit_cast<std::uint64_t>(number);
+        // The hash's top bits pick the place (Fibonacci hashing).
+        const std::size_t place = ((bits * 0x9E3779B97F4A7C15U) >> 52) & (readings_[i].size() - 1);
+        Reading& kept = readings_[i][place];
+        if (kept.known && kept.bits == bits) {
+          value = kept.value;
+          return true;
+        }
+        if (!readText(fieldText(column, row, rooms_[i]), value)) return false;
+        kept = {bits, true, value};
+        return true;
+      }
+    }
+    return readText(fieldText(column, row, rooms_[i]), value);
+  }
+
+  // A whole number below 2^53 in magnitude: exact in a double and in the
+  // reader's 18 digits.
+  static bool isSmallWhole(const LoanColumn& column, std::size_t row, double number) {
+    constexpr double Limit = 9007199254740992.0;  // 2^53
+    if (column.kind == LoanColumn::Kind::Integers) {
+      const std::int64_t whole = column.integers[row];
+      return whole > -(std::int64_t{1} << 53) && whole < (std::int64_t{1} << 53);
+    }
+    return std::fabs(number) < Limit && std::nearbyint(number) == number;
+  }
+
+  static bool readText(std::string_view text, Extended& value) {
+    if (text.empty()) return false;
+    const FieldReading reading = readNumberField(text);
+    value = reading.value;
+    return reading.ok();
+  }
+
+  bool readAsLine(std::size_t row, TypedLoan& typed, std::string& message) {
     BatchFields fields;
     fields.count = MaxLoanFields;
     for (std::size_t i = 0; i < MaxLoanFields; ++i)
@@ -69,9 +202,9 @@ class RowReader {
     return readLoanFields(fields, typed, message);
   }
 
- private:
   const LoanColumns& loans_;
   std::array<std::array<char, 64>, MaxLoanFields> rooms_{};
+  std::array<std::vector<Reading>, MaxLoanFields> readings_;
 };
 
 // The frame's columns of the totals, filled a loan at a time.
@@ -120,9 +253,7 @@ class TotalsColumns {
         // the totals out in extended precision, whose 16 digits a double
         // need not print again, but the printed figure it holds to its
         // last digit.
-        double value = Missing;
-        std::from_chars(room.data(), end, value);
-        frame_.columns[i].doubles.push_back(value);
+        frame_.columns[i].doubles.push_back(figureValue(room.data(), end));
       }
     }
     const Problem problem(loan);

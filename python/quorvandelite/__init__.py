@@ -316,12 +316,19 @@ def totals_frame(loans: Any, *, text: bool = False) -> Any:
     payment and the totals as the engine's values (float64), or with
     ``text=True`` as the texts that ``batch`` prints; for a loan without
     figures, ``error`` and ``location`` of an error stop and the batch's
-    ``message``, its figures missing."""
+    ``message`` (a column of pandas' "string" type, NA for a loan with
+    figures), its figures missing."""
     check = _check_text(text)
     columns, count, index = _loan_columns(loans)
     import pandas as pd
 
-    return _frame(_engine.totals_frame(columns, count, check, pd.NA), index)
+    data = _engine.totals_frame(columns, count, check, pd.NA)
+    # pandas' own type for texts, NA where a loan has figures: frames of it
+    # join at once, where pandas 1.5 looks at every None of an object
+    # column to join it (a Dask frame's compute joins its partitions).
+    message = _engine.MESSAGE_COLUMN
+    data[message] = pd.array(data[message], dtype="string")
+    return _frame(data, index)
 
 
 def schedule_frame(loans: Any, *, text: bool = False) -> Any:

@@ -4,6 +4,7 @@ digit for digit, and the values, whose engine texts are those texts."""
 from __future__ import annotations
 
 import json
+import math
 import threading
 
 import numpy as np
@@ -50,7 +51,8 @@ def test_totals_are_the_batch_records(some_loans: list[list[str]]) -> None:
             else:
                 # The figure as printed, to the nearest double.
                 assert value[name] == float(expected), (some_loans[place], name)
-        assert (row["message"] or "") == record["error"]
+        assert ("" if pd.isna(row["message"]) else row["message"]) == record["error"]
+        assert ("" if pd.isna(value["message"]) else value["message"]) == record["error"]
         stop = jsonl[place].get("error", {})
         for name in ("error", "location"):
             assert (None if pd.isna(row[name]) else row[name]) == stop.get(name)
@@ -109,6 +111,75 @@ def test_numbers_read_as_their_shortest_texts() -> None:
     pd.testing.assert_frame_equal(
         q.schedule_frame(without), q.schedule_frame(as_texts.assign(payment=None)), check_dtype=True
     )
+
+
+@pytest.mark.parametrize("text", [False, True])
+def test_the_message_is_a_string_column(text: bool) -> None:
+    """pandas' string type, NA where a loan has figures, whatever the rows."""
+    loans = pd.DataFrame({"amount": [1000, 1000, "12x"], "rate": [5, 0, 5], "months": [12, 12, 12]})
+    message = q.totals_frame(loans, text=text)["message"]
+    assert message.dtype == pd.StringDtype()
+    assert message.isna().tolist() == [True, False, False]
+    assert message[0] is pd.NA
+    assert message[1].startswith("Error 11  at pgm-ctr: 1628: ")
+    assert message[2] == 'field 1 (amount) is "12x": only blanks may follow the number, not "x"'
+    for few in (loans.iloc[:0], loans.iloc[:1]):
+        assert q.totals_frame(few, text=text)["message"].dtype == pd.StringDtype()
+
+
+def shortest_text(value: float) -> str:
+    """A double as the frames write it before reading it: its shortest
+    digits, fixed or with an exponent, whichever is shorter (fixed on a tie)."""
+    if math.isinf(value):
+        return "-inf" if value < 0 else "inf"
+    fixed = np.format_float_positional(value, unique=True, trim="-")
+    exponent = np.format_float_scientific(value, unique=True, trim="-", exp_digits=2)
+    return fixed if len(fixed) <= len(exponent) else exponent
+
+
+# Doubles at the edges of the number reader and of the whole numbers that
+# are read without their text.
+EDGE_DOUBLES = [
+    0.0, -0.0, 1.0, -1.0, 0.5, -12.5, 0.1, 0.3, 0.1 + 0.2, 1 / 3, 2 / 3, 12.345, 123456.789,
+    123456789.12345678, math.pi * 1e10, 0.005, 1e-4, 1e-5, 1e-300, 1e-306, 1e-307,
+    2.2250738585072014e-308, 5e-324, -5e-324,
+    2.0**52 - 0.5, 2.0**52 + 0.5, 2.0**53 - 1, 2.0**53, 2.0**53 + 2, -(2.0**53) + 1, -(2.0**53), -(2.0**53) - 2,
+    1e15, 1e16, 1.5e16, 1e17, 1e22, 1e23, 1e300, 1e306, 1e307, 1.7976931348623157e308, -1.7976931348623157e308,
+    99999999.99, 1e8, 1e8 - 0.5, 32767.0, 32767.5, 32768.0, -32768.5, 65535.0, 360.0, 1e5, 123e10,
+    math.inf, -math.inf, math.nan,
+]
+EDGE_INTEGERS = [
+    0, 1, -1, 360, 32767, 32768, -32768, 65535, 99999999, 100000000, 2**53 - 1, 2**53, 2**53 + 1,
+    -(2**53) + 1, -(2**53), -(2**53) - 1, 10**17, 10**18 - 1, 10**18, 2**62, 2**63 - 1, -(2**63),
+]
+PLAIN_LOAN = {"amount": 10000.0, "rate": 6.0, "months": 12.0, "payment": math.nan}
+
+
+@pytest.mark.parametrize("column", ["amount", "rate", "months", "payment"])
+def test_numbers_at_the_edges_read_as_their_texts(column: str) -> None:
+    """A column of doubles or integers gives what the same numbers written
+    as texts give, value, stop and message alike, wherever the reader
+    takes a number without writing its text (whole numbers, a value met
+    before)."""
+    for values, text_of in [
+        # Twice over: the second time each double is one read before.
+        (EDGE_DOUBLES * 2, shortest_text),
+        (EDGE_INTEGERS, str),
+    ]:
+        numbers = pd.DataFrame({name: [PLAIN_LOAN[name]] * len(values) for name in PLAIN_LOAN})
+        if isinstance(values[0], int):
+            numbers[column] = np.array(values, dtype=np.int64)
+        else:
+            numbers[column] = np.array(values, dtype=np.float64)
+        texts = pd.DataFrame(
+            {name: [None if v != v else (str(v) if isinstance(v, int) else shortest_text(v)) for v in numbers[name]]
+             for name in PLAIN_LOAN}
+        )
+        texts[column] = [None if v != v else text_of(v) for v in values]
+        for text in (False, True):
+            pd.testing.assert_frame_equal(
+                q.totals_frame(numbers, text=text), q.totals_frame(texts, text=text), check_exact=True
+            )
 
 
 def test_frames_in_threads_are_each_the_one_threads() -> None:
