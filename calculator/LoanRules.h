@@ -148,6 +148,7 @@ struct LoanRunAhead {
   ArithmeticFaults* faults = nullptr;
   MonthsRun run{MonthsRun::Done, 0};
   std::optional<RuntimeError> error;
+  bool rowsInWholeCents = false;  // with rows (below)
 };
 // How many loans go side by side; a longer span is taken in groups.
 inline constexpr std::size_t MonthsAheadTogether = 4;
@@ -164,15 +165,18 @@ struct MonthColumnsInCents {
 // The same with each month's row recorded (`rows`, one for each loan): the
 // months are runMonthsAhead's, each by the step that it takes; a loan with
 // less room than months left runs none (its outcome RowsFull). A loan's
-// rows are its `run.months` first, the months after its current one.
+// rows are its `run.months` first, the months after its current one, and
+// its `rowsInWholeCents` tells whether all of them are whole cents below
+// 2^51 (storeShownValuesOfWholeCents's domain).
 void runMonthsAheadTogether(std::span<LoanRunAhead> loans,
                             std::span<const MonthColumnsInCents> rows);
 
 // Months' cents made their shown values in place, each row's three as
 // storeShownValues stores them: the dollars whose texts the rows print.
-// `scratch` and `faults` serve the rows outside whole cents.
-void storeShownValuesInPlace(MonthColumnsInCents rows, std::size_t count, CalculatorState& scratch,
-                             ArithmeticFaults& faults);
+// `inWholeCents`: every row is known to be in whole cents below 2^51, and
+// is not tested again. `scratch` and `faults` serve the rows outside them.
+void storeShownValuesInPlace(MonthColumnsInCents rows, std::size_t count, bool inWholeCents,
+                             CalculatorState& scratch, ArithmeticFaults& faults);
 
 // A paid balance ends the schedule after its row: true, and the month
 // counter is set to the last month.

@@ -486,6 +486,7 @@ class SideBySide {
       : loans_(loans), rows_(rows) {
     for (LoanRunAhead& loan : loans_) {
       loan.run = {MonthsRun::Done, 0};
+      loan.rowsInWholeCents = true;
       loan.error.reset();
     }
     for (std::size_t k = 0; k < Lanes; ++k) takeNextLoan(k);
@@ -594,8 +595,17 @@ class SideBySide {
     v.limit[k] = std::min(lane.halfGridLimit(), 0x1p52);
     v.left[k] = lane.monthsLeft();
     if constexpr (Recording) {
+      // Rows in whole cents below 2^51, for their shown values to need no
+      // test: on the grid of whole cents, every value below 2^50 as it
+      // comes (the interests added are from 0 to the balance), and the
+      // one step kept below 2^50; the interest to date then stays below 2^51.
+      LoanRunAhead& loan = loans_[owner_[k]];
+      if (lane.halfGridLimit() == 0x1p63 && std::fabs(m.interestToDate) < 0x1p50)
+        v.limit[k] = std::min(v.limit[k], 0x1p50);
+      else
+        loan.rowsInWholeCents = false;
       const MonthColumnsInCents& rows = rows_[owner_[k]];
-      const std::size_t at = loans_[owner_[k]].run.months;
+      const std::size_t at = loan.run.months;
       v.balanceAt[k] = rows.balance + at;
       v.interestAt[k] = rows.monthInterest + at;
       v.interestToDateAt[k] = rows.interestToDate + at;
@@ -611,6 +621,9 @@ class SideBySide {
       rows.balance[at] = m.balance;
       rows.monthInterest[at] = m.monthInterest;
       rows.interestToDate[at] = m.interestToDate;
+      if (!isSmallWhole(m.balance) || !isSmallWhole(m.monthInterest) ||
+          !isSmallWhole(m.interestToDate))
+        loans_[owner_[k]].rowsInWholeCents = false;
     }
   }
   // A value whose month always takes the one step and changes nothing.
@@ -760,12 +773,20 @@ TwoMasks notSmallWhole(TwoDoubles x) {
 // Rows in whole cents, the most, take storeShownValuesOfWholeCents's
 // quotients a piece at a time (a loop with no branch); a piece with a row
 // outside them takes storeShownValues row by row.
-void storeShownValuesInPlace(MonthColumnsInCents rows, std::size_t count, CalculatorState& scratch,
-                             ArithmeticFaults& faults) {
+void storeShownValuesInPlace(MonthColumnsInCents rows, std::size_t count, bool inWholeCents,
+                             CalculatorState& scratch, ArithmeticFaults& faults) {
   constexpr std::size_t Piece = 64;
   double* const balance = rows.balance;
   double* const interest = rows.monthInterest;
   double* const toDate = rows.interestToDate;
+  if (inWholeCents && faults.pendingError == 0) {
+    for (std::size_t i = 0; i < count; ++i) {
+      balance[i] /= CentsPerDollar;
+      interest[i] /= CentsPerDollar;
+      toDate[i] /= CentsPerDollar;
+    }
+    return;
+  }
   for (std::size_t first = 0; first < count; first += Piece) {
     const std::size_t end = std::min(count, first + Piece);
     TwoMasks outside{};

@@ -289,7 +289,7 @@ void LoanFigures::rowsRunTogether(const LoanRunAhead& run, const MonthColumnsInC
     e.shownValuesPending = false;
     if (run.run.outcome == MonthsRun::Done) e.scheduleDone = true;
   }
-  storeShownValuesInPlace(rows, ran, e.shownRow, e.shownRowFaults);
+  storeShownValuesInPlace(rows, ran, run.rowsInWholeCents, e.shownRow, e.shownRowFaults);
   for (std::size_t i = 0; i < ran; ++i) month[1 + i] = month[0] + 1 + static_cast<std::int64_t>(i);
   rowCount += ran;
 }
