@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/FigureForms.h"
+#include "python/ColumnMemory.h"
 #include "python/ScheduleTextRows.h"
 
 namespace qv::python {
@@ -87,7 +88,20 @@ class TextFrameColumns {
   static bool isText(const RowField& field) { return field.form == FieldForm::Masked; }
   static py::array newColumn(bool texts, std::size_t room) {
     const std::vector<py::ssize_t> shape{static_cast<py::ssize_t>(room)};
-    return texts ? py::array(py::dtype("O"), shape) : py::array_t<std::int64_t>(shape);
+    if (!texts) return py::array_t<std::int64_t>(shape);
+    py::array column(py::dtype("O"), shape);
+    adviseHugePages(column.mutable_data(), room * sizeof(PyObject*));
+    return column;
+  }
+  // Numpy advises its own large arrays for transparent huge pages, but not
+  // the zeroed memory of its object arrays: the same advice on their whole
+  // huge pages, taken before any is touched.
+  static void adviseHugePages(void* data, std::size_t bytes) {
+    if (bytes < HugeColumnBytes) return;
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (start + HugePageBytes - 1) / HugePageBytes * HugePageBytes;
+    const std::uintptr_t end = (start + bytes) / HugePageBytes * HugePageBytes;
+    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
   }
 
   std::int64_t* integers(std::size_t column) {
