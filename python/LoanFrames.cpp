@@ -431,11 +431,20 @@ Frame scheduleFrame(const LoanColumns& loans) {
   return frame;
 }
 
-bool enterFrameLoan(const LoanColumns& loans, std::size_t row, LoanFigures& loan) {
-  RowReader reader(loans);
+struct FrameLoanEntry::Reader {
+  explicit Reader(const LoanColumns& loans) : rows(loans) {}
+  RowReader rows;
   TypedLoan typed;
   std::string message;
-  return reader.read(row, typed, message) && loan.enter(typed) == LoanOutcome::Figures;
+};
+
+FrameLoanEntry::FrameLoanEntry(const LoanColumns& loans)
+    : reader_(std::make_unique<Reader>(loans)) {}
+FrameLoanEntry::~FrameLoanEntry() = default;
+
+bool FrameLoanEntry::enter(std::size_t row, LoanFigures& loan) {
+  return reader_->rows.read(row, reader_->typed, reader_->message) &&
+         loan.enter(reader_->typed) == LoanOutcome::Figures;
 }
 
 std::size_t mostScheduleRows(const LoanColumns& loans) {

@@ -7,6 +7,7 @@
 // work runs without the interpreter's lock. Every column is named as the
 // records name its field.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,11 +86,24 @@ Frame totalsFrame(const LoanColumns& loans, bool texts);
 inline constexpr std::string_view LoanPlaceColumn = "loan";
 Frame scheduleFrame(const LoanColumns& loans);
 
-// For the schedule's texts: the loan of the frame's row `row` entered into
-// `loan` as scheduleFrame enters it (false where its fields are wrong or it
-// has no figures), and the most rows the loans can have (0 where their
-// months are texts).
-bool enterFrameLoan(const LoanColumns& loans, std::size_t row, LoanFigures& loan);
+// For the schedule's texts: the loans of the frame's rows entered one after
+// another as scheduleFrame enters them (false where a row's fields are
+// wrong or its loan has no figures), read by one reader that keeps what it
+// has read; and the most rows the loans can have (0 where their months are
+// texts).
+class FrameLoanEntry {
+ public:
+  explicit FrameLoanEntry(const LoanColumns& loans);
+  ~FrameLoanEntry();
+  FrameLoanEntry(const FrameLoanEntry&) = delete;
+  FrameLoanEntry& operator=(const FrameLoanEntry&) = delete;
+
+  bool enter(std::size_t row, LoanFigures& loan);
+
+ private:
+  struct Reader;
+  std::unique_ptr<Reader> reader_;
+};
 std::size_t mostScheduleRows(const LoanColumns& loans);
 
 // The engine's text of a schedule's value through the money mask, in its

@@ -21,7 +21,7 @@ bool ScheduleTextRows::next() {
 bool ScheduleTextRows::enterNextLoan() {
   while (nextLoan_ < loans_.count) {
     const std::size_t row = nextLoan_++;
-    if (enterFrameLoan(loans_, row, loan_)) {
+    if (entry_.enter(row, loan_)) {
       place_ = static_cast<std::int64_t>(row);
       inLoan_ = true;
       return true;

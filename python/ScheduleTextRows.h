@@ -47,7 +47,7 @@ class ScheduleTextRows {
  public:
   static constexpr std::size_t ChunkRows = 4096;
 
-  explicit ScheduleTextRows(const LoanColumns& loans) : loans_(loans) {
+  explicit ScheduleTextRows(const LoanColumns& loans) : loans_(loans), entry_(loans) {
     chunk_.rows.reserve(ChunkRows);
   }
 
@@ -62,6 +62,7 @@ class ScheduleTextRows {
   void addRow(const ScheduleRowFigures& figures);
 
   const LoanColumns& loans_;
+  FrameLoanEntry entry_;
   std::size_t nextLoan_ = 0;
   std::int64_t place_ = 0;  // the place of the loan in `loan_`
   bool inLoan_ = false;
