@@ -297,6 +297,11 @@ def bench_cluster(folder: Path) -> None:
                                                         name=f"loans-{workers}-{repetition}-{use}"))
                           for use in ("gathered", "kept")]
                 wait(frames)
+                # Spread evenly: the scheduler places a frame made on the
+                # client unevenly (2 to 6 of the 32 partitions a worker,
+                # seen), and the most loaded worker then sets the time.
+                for frame in frames:
+                    client.rebalance(frame)
                 result: list[pd.DataFrame] = []
                 spent["totals"].append(timed(lambda: result.append(qdask.totals(frames[0]).compute())))
                 spent["totals, kept on the workers"].append(timed(lambda: wait(qdask.totals(frames[1]).persist())))

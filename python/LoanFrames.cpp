@@ -216,18 +216,22 @@ class TotalsColumns {
       column.name = field.names.records;
       column.kind = texts ? FrameColumn::Kind::Texts : FrameColumn::Kind::Doubles;
     }
-    for (const std::string_view name : {std::string_view{"error"}, std::string_view{"location"}}) {
+    for (std::size_t k = 0; k < stopFields_.size(); ++k) {
+      stopFields_[k] = &problemField(k == 0 ? "error" : "location");
       FrameColumn& column = frame_.columns.emplace_back();
-      column.name = problemField(name).records.name;
+      column.name = stopFields_[k]->records.name;
       column.kind = FrameColumn::Kind::Integers;
       column.nullable = true;
     }
     FrameColumn& message = frame_.columns.emplace_back();
     message.name = ProblemMessage.package.name;
     message.kind = FrameColumn::Kind::Texts;
+    message.texts.ends.reserve(count);
+    message.texts.missing.reserve(count);
     for (FrameColumn& column : frame_.columns) {
       column.doubles.reserve(column.kind == FrameColumn::Kind::Doubles ? count : 0);
       column.integers.reserve(column.kind == FrameColumn::Kind::Integers ? count : 0);
+      column.missing.reserve(column.kind == FrameColumn::Kind::Integers ? count : 0);
     }
   }
 
@@ -276,8 +280,8 @@ class TotalsColumns {
  private:
   void addProblem(const Problem* problem) {
     std::size_t at = FigureFields.size();
-    for (const std::string_view name : {std::string_view{"error"}, std::string_view{"location"}}) {
-      const ProblemField& field = problemField(name);
+    for (const ProblemField* stopField : stopFields_) {
+      const ProblemField& field = *stopField;
       FrameColumn& column = frame_.columns[at++];
       const bool shown = problem != nullptr && problemHas(field.records.when, *problem);
       column.integers.push_back(shown ? field.integer(*problem) : 0);
@@ -291,6 +295,8 @@ class TotalsColumns {
   }
 
   bool texts_;
+  // The stop's fields of the columns after the figures: error, location.
+  std::array<const ProblemField*, 2> stopFields_{};
   Frame frame_;
 };
 

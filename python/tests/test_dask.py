@@ -164,6 +164,7 @@ def test_every_partition_has_the_lazy_frames_columns(cluster: tuple[Cluster, Cli
     frame = frame[frame["amount"] > 2500]
     for text in (False, True):
         lazy = qdask.totals(frame, text=text)
+        assert lazy.dtypes["message"] == pd.StringDtype()
         for number in range(lazy.npartitions):
             part = client.compute(lazy.get_partition(number)).result()
             pd.testing.assert_series_equal(part.dtypes, lazy.dtypes)
