@@ -10,6 +10,8 @@ the script; figures that differ where they must not do.
 
   CORE     the core of the one-core figures (default the last one)
   CORES    the cores of the cluster's workers, e.g. 7-14 (default the last 8)
+  CLIENT_CORES  the cores of the cluster's scheduler and client, which share
+           this process (default the two below the workers')
   REPEAT   repetitions (default 5; 3 for the cluster)
   PROGRAM  the command line (default build/app/quorvandelite)
   --quick  no 1,000,000-loan schedule in the memory figures
@@ -276,6 +278,8 @@ def bench_cluster(folder: Path) -> None:
     from distributed import Client, LocalCluster, wait
 
     chosen = cores(os.environ.get("CORES"))
+    apart = (cores(os.environ["CLIENT_CORES"]) if "CLIENT_CORES" in os.environ
+             else [core for core in (chosen[0] - 2, chosen[0] - 1) if core >= 0])
     path = loans_file(folder, CLUSTER_LOANS)
     rows_path = loans_file(folder, ROWS_LOANS)
     loans = pd.read_csv(path)
@@ -288,6 +292,12 @@ def bench_cluster(folder: Path) -> None:
         os.sched_setaffinity(0, set(chosen))
         with LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
                           host="127.0.0.1", dashboard_address="127.0.0.1:0") as cluster, Client(cluster) as client:
+            # The scheduler and the client (threads of this process) on
+            # cores of their own, as on a cluster, where the scheduler has
+            # its machine: only the workers run on the workers' cores.
+            if apart:
+                for thread in os.listdir("/proc/self/task"):
+                    os.sched_setaffinity(int(thread), set(apart))
             spent: dict[str, list[float]] = {"totals": [], "totals, kept on the workers": [], "batch_files": [],
                                              "batch_files --schedule": []}
             for repetition in range(repeat):
@@ -318,10 +328,12 @@ def bench_cluster(folder: Path) -> None:
                     expected["totals"] = quorvandelite.totals_frame(loans)
                 pd.testing.assert_frame_equal(result[0], expected["totals"], check_exact=True)
             times[workers] = spent
-        os.sched_setaffinity(0, own)
+        for thread in os.listdir("/proc/self/task"):
+            os.sched_setaffinity(int(thread), own)
     load = os.getloadavg()
     print(f"quorvandelite.dask, a LocalCluster of {WORKERS} single-threaded worker processes against one,"
-          f" cores {chosen[0]}-{chosen[-1]}, {repeat} repetitions, load {load[0]:.1f} / {load[1]:.1f}:")
+          f" cores {chosen[0]}-{chosen[-1]} (the scheduler and the client: {apart or chosen}), {repeat} repetitions,"
+          f" load {load[0]:.1f} / {load[1]:.1f}:")
     for name, loans_count, target in [("totals", CLUSTER_LOANS, 5), ("totals, kept on the workers", CLUSTER_LOANS, 5),
                                       ("batch_files", CLUSTER_LOANS, 4),
                                       ("batch_files --schedule", ROWS_LOANS, None)]:
