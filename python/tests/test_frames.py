@@ -188,10 +188,11 @@ def test_frames_in_threads_are_each_the_one_threads() -> None:
     loans = frame_of(random_loans(600, seed=11))
     alone_totals = q.totals_frame(loans)
     alone_rows = q.schedule_frame(loans)
-    results: list[tuple[pd.DataFrame, pd.DataFrame]] = []
+    alone_texts = q.schedule_frame(loans, text=True)
+    results: list[tuple[pd.DataFrame, pd.DataFrame, pd.DataFrame]] = []
 
     def work() -> None:
-        results.append((q.totals_frame(loans), q.schedule_frame(loans)))
+        results.append((q.totals_frame(loans), q.schedule_frame(loans), q.schedule_frame(loans, text=True)))
 
     threads = [threading.Thread(target=work) for _ in range(4)]
     for thread in threads:
@@ -199,9 +200,10 @@ def test_frames_in_threads_are_each_the_one_threads() -> None:
     for thread in threads:
         thread.join()
     assert len(results) == 4
-    for totals, rows in results:
+    for totals, rows, texts in results:
         pd.testing.assert_frame_equal(totals, alone_totals)
         pd.testing.assert_frame_equal(rows, alone_rows)
+        pd.testing.assert_frame_equal(texts, alone_texts)
 
 
 def test_an_empty_frame_gives_empty_frames() -> None:

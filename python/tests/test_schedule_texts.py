@@ -1,12 +1,10 @@
 """schedule_frame(text=True), whose texts are made a chunk of rows at a
 time straight into the frame's arrays: the batch's records whether the
 arrays are sized from the loans' months (numbers) or grow as the rows come
-(texts), over many chunks, loans that end early and loans without rows;
-and threads at once, which take turns between chunks."""
+(texts), over many chunks, loans that end early and loans without rows
+(threads at once: test_frames.py)."""
 
 from __future__ import annotations
-
-import threading
 
 import numpy as np
 import pandas as pd
@@ -56,21 +54,3 @@ def test_sized_and_growing_columns_are_the_batch_records() -> None:
     for name in MONEY:
         assert sized[name].dtype == object
         assert list(sized[name]) == [r[name] for r in records], name
-
-
-def test_texts_in_threads_are_each_the_one_threads() -> None:
-    loans = as_numbers(random_loans(300, seed=262))
-    alone = q.schedule_frame(loans, text=True)
-    results: list[pd.DataFrame] = []
-
-    def work() -> None:
-        results.append(q.schedule_frame(loans, text=True))
-
-    threads = [threading.Thread(target=work) for _ in range(4)]
-    for thread in threads:
-        thread.start()
-    for thread in threads:
-        thread.join()
-    assert len(results) == 4
-    for rows in results:
-        pd.testing.assert_frame_equal(rows, alone)
