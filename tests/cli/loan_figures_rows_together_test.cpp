@@ -55,8 +55,10 @@ std::vector<TypedLoan> oddAndRandomLoans() {
   LoanMaker maker(2027);
   for (int i = 0; i < 300; ++i) {
     const LoanTexts texts = maker.next().first;
+    // The fields are views: the payment's text must outlive them.
+    const std::string payment = texts.payment.value_or("");
     BatchFields fields;
-    fields.text = {texts.amount, texts.rate, texts.months, texts.payment.value_or("")};
+    fields.text = {texts.amount, texts.rate, texts.months, payment};
     fields.count = texts.payment ? 4 : 3;
     TypedLoan typed;
     std::string message;
