@@ -19,11 +19,12 @@ the script; figures that differ where they must not do.
 How both sides of the rows are warmed: each side runs once untimed before
 the repetitions, and every timed run then makes its result afresh, as a
 user's call does, after the previous run's result is freed; that memory is
-cold, as it comes by default, or warm, for both sides alike (WARMING,
-below), each way measured in a Python of its own. The rows are held to two
-numpy programs: schedule_rows, the month loop's int64 cents in a [month]
-[loan] layout, and schedule_frame_rows, the frame's own rows as arrays (its
-loan places, months and dollars, each loan's real months in order).
+cold (small pages only), as it comes by default, or warm, for both sides
+alike (WARMING, below), each way measured in a Python of its own. The rows
+are held to two numpy programs: schedule_rows, the month loop's int64 cents
+in a [month][loan] layout, and schedule_frame_rows, the frame's own rows as
+arrays (its loan places, months and dollars, each loan's real months in
+order).
 """
 
 from __future__ import annotations
@@ -273,6 +274,13 @@ def rows_in_this_process(warming: str) -> None:
     sys.stdout.flush()
 
 
+def pin_threads(chosen) -> None:
+    """Every thread of this process on the chosen cores (sched_setaffinity
+    of 0 moves the calling thread alone)."""
+    for thread in os.listdir("/proc/self/task"):
+        os.sched_setaffinity(int(thread), set(chosen))
+
+
 def bench_cluster(folder: Path) -> None:
     import dask.dataframe as dd
     from distributed import Client, LocalCluster, wait
@@ -296,8 +304,7 @@ def bench_cluster(folder: Path) -> None:
             # cores of their own, as on a cluster, where the scheduler has
             # its machine: only the workers run on the workers' cores.
             if apart:
-                for thread in os.listdir("/proc/self/task"):
-                    os.sched_setaffinity(int(thread), set(apart))
+                pin_threads(apart)
             spent: dict[str, list[float]] = {"totals": [], "totals, kept on the workers": [], "batch_files": [],
                                              "batch_files --schedule": []}
             for repetition in range(repeat):
@@ -328,8 +335,7 @@ def bench_cluster(folder: Path) -> None:
                     expected["totals"] = quorvandelite.totals_frame(loans)
                 pd.testing.assert_frame_equal(result[0], expected["totals"], check_exact=True)
             times[workers] = spent
-        for thread in os.listdir("/proc/self/task"):
-            os.sched_setaffinity(int(thread), own)
+        pin_threads(own)
     load = os.getloadavg()
     print(f"quorvandelite.dask, a LocalCluster of {WORKERS} single-threaded worker processes against one,"
           f" cores {chosen[0]}-{chosen[-1]} (the scheduler and the client: {apart or chosen}), {repeat} repetitions,"

@@ -779,12 +779,16 @@ void storeShownValuesInPlace(MonthColumnsInCents rows, std::size_t count, bool i
   double* const balance = rows.balance;
   double* const interest = rows.monthInterest;
   double* const toDate = rows.interestToDate;
-  if (inWholeCents && faults.pendingError == 0) {
-    for (std::size_t i = 0; i < count; ++i) {
+  // storeShownValuesOfWholeCents's quotients, on rows from `first` to `end`.
+  const auto inDollars = [&](std::size_t first, std::size_t end) {
+    for (std::size_t i = first; i < end; ++i) {
       balance[i] /= CentsPerDollar;
       interest[i] /= CentsPerDollar;
       toDate[i] /= CentsPerDollar;
     }
+  };
+  if (inWholeCents && faults.pendingError == 0) {
+    inDollars(0, count);
     return;
   }
   for (std::size_t first = 0; first < count; first += Piece) {
@@ -799,11 +803,7 @@ void storeShownValuesInPlace(MonthColumnsInCents rows, std::size_t count, bool i
       whole =
           whole && isSmallWhole(balance[i]) && isSmallWhole(interest[i]) && isSmallWhole(toDate[i]);
     if (whole) {
-      for (std::size_t i = first; i < end; ++i) {
-        balance[i] /= CentsPerDollar;
-        interest[i] /= CentsPerDollar;
-        toDate[i] /= CentsPerDollar;
-      }
+      inDollars(first, end);
       continue;
     }
     for (std::size_t i = first; i < end; ++i) {

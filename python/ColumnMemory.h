@@ -17,9 +17,19 @@
 namespace qv::python {
 
 inline constexpr std::size_t HugePageBytes = std::size_t{2} << 20;
-inline constexpr std::size_t SmallPageBytes = 4096;
 // Numpy advises its arrays from 4 MiB on.
 inline constexpr std::size_t HugeColumnBytes = std::size_t{4} << 20;
+
+// The whole huge pages of a large column's memory advised for transparent
+// huge pages, before any is touched. Only advice: where the kernel has no
+// huge pages, the pages are small.
+inline void adviseHugePages(void* data, std::size_t bytes) {
+  if (bytes < HugeColumnBytes) return;
+  const auto start = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (start + HugePageBytes - 1) / HugePageBytes * HugePageBytes;
+  const std::uintptr_t end = (start + bytes) / HugePageBytes * HugePageBytes;
+  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
 
 template <typename T>
 struct ColumnAllocator {
@@ -42,9 +52,7 @@ struct ColumnAllocator {
     const std::uintptr_t aligned = (first + HugePageBytes - 1) / HugePageBytes * HugePageBytes;
     void* column = reinterpret_cast<void*>(aligned);
     std::memcpy(static_cast<char*>(column) - sizeof(void*), &block, sizeof block);
-    // Only advice, on the column's whole pages: where the kernel has no
-    // huge pages, the pages are small.
-    madvise(column, bytes / SmallPageBytes * SmallPageBytes, MADV_HUGEPAGE);
+    adviseHugePages(column, bytes);
     return static_cast<T*>(column);
   }
   static void deallocate(T* column, std::size_t count) {

@@ -294,16 +294,22 @@ LoanColumns loanColumns(const py::dict& given, std::size_t count, const py::obje
   return loans;
 }
 
-template <Frame (*Work)(const LoanColumns&, bool)>
-py::dict frameOf(const py::dict& given, std::size_t count, bool texts, const py::object& missing) {
-  std::vector<py::array> keep;
-  const LoanColumns loans = loanColumns(given, count, missing, keep);
+// The frame that `work` makes without the lock, handed to numpy.
+template <typename Work>
+py::dict unlockedFrame(Work work) {
   Frame frame;
   {
     py::gil_scoped_release unlocked;
-    frame = Work(loans, texts);
+    frame = work();
   }
   return frameData(std::move(frame));
+}
+
+py::dict totalsFrameOf(const py::dict& given, std::size_t count, bool texts,
+                       const py::object& missing) {
+  std::vector<py::array> keep;
+  const LoanColumns loans = loanColumns(given, count, missing, keep);
+  return unlockedFrame([&] { return qv::python::totalsFrame(loans, texts); });
 }
 
 // The schedule's values in columns made without the lock; its texts made
@@ -314,12 +320,7 @@ py::dict scheduleFrameOf(const py::dict& given, std::size_t count, bool texts,
   std::vector<py::array> keep;
   const LoanColumns loans = loanColumns(given, count, missing, keep);
   if (texts) return qv::python::scheduleTextFrame(loans);
-  Frame frame;
-  {
-    py::gil_scoped_release unlocked;
-    frame = qv::python::scheduleFrame(loans);
-  }
-  return frameData(std::move(frame));
+  return unlockedFrame([&] { return qv::python::scheduleFrame(loans); });
 }
 
 // --- The batch ---
@@ -410,8 +411,8 @@ PYBIND11_MODULE(_engine, m) {
   m.def("payment", &payment, py::arg("amount"), py::arg("rate"), py::arg("months"));
   m.def("schedule", &schedule, py::arg("amount"), py::arg("rate"), py::arg("months"),
         py::arg("payment"));
-  m.def("totals_frame", &frameOf<qv::python::totalsFrame>, py::arg("columns"), py::arg("count"),
-        py::arg("text"), py::arg("missing"));
+  m.def("totals_frame", &totalsFrameOf, py::arg("columns"), py::arg("count"), py::arg("text"),
+        py::arg("missing"));
   m.def("schedule_frame", &scheduleFrameOf, py::arg("columns"), py::arg("count"), py::arg("text"),
         py::arg("missing"));
   m.def("money_text", &qv::python::plainMoneyText, py::arg("value"));

@@ -386,17 +386,14 @@ void writeScheduleValues(const LoanColumns& loans, Frame& frame, std::size_t mos
   std::array<LoanFigures*, GroupLoans> entered{};
   std::array<std::size_t, GroupLoans> places{};
   std::array<std::size_t, GroupLoans> counts{};
-  RowReader reader(loans);
-  TypedLoan typed;
-  std::string message;
+  FrameLoanEntry entry(loans);
   std::size_t written = 0;
   for (std::size_t first = 0; first < loans.count; first += GroupLoans) {
     const std::size_t count = std::min(GroupLoans, loans.count - first);
     std::size_t enteredCount = 0;
     std::size_t room = 0;
     for (std::size_t k = 0; k < count; ++k) {
-      if (!reader.read(first + k, typed, message) || group[k].enter(typed) != LoanOutcome::Figures)
-        continue;
+      if (!entry.enter(first + k, group[k])) continue;
       room += group[k].mostRows();
       places[enteredCount] = first + k;
       entered[enteredCount++] = &group[k];
@@ -433,7 +430,7 @@ Frame scheduleFrame(const LoanColumns& loans) {
   // Room for the most rows the loans can have, where their months are
   // numbers: the columns are then written with no copy as they grow, and
   // the pages of room that a loan paid early leaves are never touched.
-  writeScheduleValues(loans, frame, mostRows(loans.columns[2], loans.count));
+  writeScheduleValues(loans, frame, mostScheduleRows(loans));
   return frame;
 }
 

@@ -86,8 +86,8 @@ Frame totalsFrame(const LoanColumns& loans, bool texts);
 inline constexpr std::string_view LoanPlaceColumn = "loan";
 Frame scheduleFrame(const LoanColumns& loans);
 
-// For the schedule's texts: the loans of the frame's rows entered one after
-// another as scheduleFrame enters them (false where a row's fields are
+// The schedule's loans, its values' and its texts' alike: the loans of the
+// frame's rows entered one after another (false where a row's fields are
 // wrong or its loan has no figures), read by one reader that keeps what it
 // has read; and the most rows the loans can have (0 where their months are
 // texts).

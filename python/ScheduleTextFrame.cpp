@@ -90,20 +90,11 @@ class TextFrameColumns {
     const std::vector<py::ssize_t> shape{static_cast<py::ssize_t>(room)};
     if (!texts) return py::array_t<std::int64_t>(shape);
     py::array column(py::dtype("O"), shape);
+    // Numpy advises its own large arrays for huge pages, but not the zeroed
+    // memory of its object arrays: the same advice, before any is touched.
     adviseHugePages(column.mutable_data(), room * sizeof(PyObject*));
     return column;
   }
-  // Numpy advises its own large arrays for transparent huge pages, but not
-  // the zeroed memory of its object arrays: the same advice on their whole
-  // huge pages, taken before any is touched.
-  static void adviseHugePages(void* data, std::size_t bytes) {
-    if (bytes < HugeColumnBytes) return;
-    const auto start = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t first = (start + HugePageBytes - 1) / HugePageBytes * HugePageBytes;
-    const std::uintptr_t end = (start + bytes) / HugePageBytes * HugePageBytes;
-    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
-  }
-
   std::int64_t* integers(std::size_t column) {
     return static_cast<std::int64_t*>(columns_[column].mutable_data()) + rows_;
   }
